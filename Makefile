@@ -1,0 +1,53 @@
+# The two commands README.md documents are `make demo` and `make test`;
+# `make build` leaves build/win/bin/setup.exe and the tools beside it.
+SHELL := /bin/bash
+export CCACHE_BASEDIR := $(CURDIR)
+FUZZ_SECONDS ?= 20
+
+.PHONY: all deps build build-win build-native build-fuzz test test-native test-win test-fuzz demo fuzz bench clean
+
+all: build
+
+deps:
+	@tools/install-deps
+
+build/%/build.ninja:
+	cmake --preset $* >/dev/null
+
+build-win: deps build/win/build.ninja
+	cmake --build --preset win
+
+build-native: deps build/native/build.ninja
+	cmake --build --preset native
+
+build-fuzz: deps build/fuzz/build.ninja
+	cmake --build --preset fuzz
+
+build: build-win build-native
+
+test: build build-fuzz
+	$(MAKE) --no-print-directory test-native test-win test-fuzz
+
+test-native:
+	ctest --preset native -j2
+
+test-win:
+	tools/wine-prefix
+	tools/with-display ctest --preset win -j2; status=$$?; \
+	  WINEPREFIX=$(CURDIR)/build/wine wineserver -k 2>/dev/null; exit $$status
+
+test-fuzz:
+	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+fuzz: build-fuzz
+	tools/run-fuzzers build/fuzz $${SECONDS_PER_TARGET:-300}
+
+demo: build
+	tools/demo
+
+bench: deps build/bench/build.ninja
+	cmake --build --preset bench
+	tools/run-benchmarks build/bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,132 @@
+// The narrow interface through which the platform-free core reaches the
+// operating system: files, folders, time. Env::Default() is the Win32
+// implementation (wide APIs) in the product and a POSIX one in the native
+// build; tests may substitute their own (for example one that fails chosen
+// calls).
+//
+// Paths are Windows paths in Windows-1251 with "\" separators. The POSIX
+// implementation maps "\" to "/" and stores names as UTF-8, so the same core
+// code and tests run natively on folders under /tmp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+// DOS/Windows file attribute bits, as the Win32 API reports them.
+enum FileAttribute : uint32_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolumeId = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrNormal = 0x80,
+};
+
+// A point in time as a Windows FILETIME: 100-ns ticks since 1601-01-01 UTC.
+using FileTime = int64_t;
+
+struct DirEntry {
+  std::string name;         // without the folder; never "." or ".."
+  uint32_t attributes = 0;  // FileAttribute bits
+  uint64_t size = 0;
+  FileTime modified = 0;
+};
+
+// A file opened for reading at any offset. Not thread-safe.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads up to n bytes at offset; *got receives how many were read (0 at
+  // or past the end). False on an I/O error.
+  virtual bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) = 0;
+};
+
+// A file opened for writing from its start (created or truncated).
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual bool Write(const void* data, size_t n) = 0;
+  // Flushes and closes; false when anything written was lost. The
+  // destructor closes a file not closed yet, ignoring errors.
+  virtual bool Close() = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The operating system's implementation; lives for the whole process.
+  static Env& Default();
+
+  virtual bool FileExists(const std::string& path) = 0;       // a file, not a folder
+  virtual bool DirectoryExists(const std::string& path) = 0;  // a folder
+  // Attributes of a file or folder; false when it does not exist.
+  virtual bool GetAttributes(const std::string& path, uint32_t* attributes) = 0;
+  virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
+  virtual bool GetFileSize(const std::string& path, uint64_t* size) = 0;
+  virtual bool GetModifiedTime(const std::string& path, FileTime* time) = 0;
+  virtual bool SetModifiedTime(const std::string& path, FileTime time) = 0;
+
+  // One level: the parent must exist. False if it exists already.
+  virtual bool CreateDir(const std::string& path) = 0;
+  // An empty folder only.
+  virtual bool RemoveDir(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Fails when `to` exists.
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  // Replaces `to` if it exists.
+  virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
+
+  // The entries of a folder in the order the system gives them.
+  virtual bool ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
+
+  virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
+  virtual std::unique_ptr<WritableFile> OpenWrite(const std::string& path) = 0;
+
+  // The system's temporary folder with a trailing backslash, or empty.
+  virtual std::string TempPath() = 0;
+  // The full form of a path relative to the current folder.
+  virtual std::string FullPath(const std::string& path) = 0;
+  // Free bytes for the caller on the volume holding `path`; false if unknown.
+  virtual bool FreeSpace(const std::string& path, uint64_t* bytes) = 0;
+
+  // Current time as a Windows FILETIME (UTC) and local time as days since
+  // 1899-12-30 with the time of day as the fraction (a TDateTime).
+  virtual FileTime NowUtc() = 0;
+  virtual double NowLocal() = 0;
+  // Conversions between local time and UTC as the system does them.
+  virtual FileTime LocalToUtc(FileTime local) = 0;
+  virtual FileTime UtcToLocal(FileTime utc) = 0;
+  virtual void SleepMs(int ms) = 0;
+};
+
+// Whole-file helpers over an Env.
+bool ReadFileToString(Env& env, const std::string& path, std::string* data);
+bool WriteStringToFile(Env& env, const std::string& path, std::string_view data);
+
+// Deletes a folder with everything in it: each entry whose attribute set is
+// exactly kAttrDirectory is deleted the same way, every other entry as a
+// file; then the folder itself (after dropping one trailing backslash).
+// Failures are ignored. A path shorter than 3 characters is left alone.
+void DeleteFolderTree(Env& env, const std::string& path);
+
+// Creates a folder and any missing parents; true when it exists afterwards.
+bool ForceDirectories(Env& env, const std::string& path);
+
+// DOS date-time (date in the high word, time in the low word) <-> FILETIME
+// of the same calendar reading; callers convert local <-> UTC themselves.
+FileTime DosDateTimeToFileTime(uint32_t dos);
+uint32_t FileTimeToDosDateTime(FileTime t);
+// TDateTime (days since 1899-12-30) <-> FILETIME of the same reading, to
+// the millisecond.
+double FileTimeToDateTime(FileTime t);
+FileTime DateTimeToFileTime(double dt);
+
+}  // namespace base

@@ -1,0 +1,67 @@
+// Test helpers shared by every test executable.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+#include "base/messages.h"
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary folder, deleted with
+// everything in it when the object goes. Path() ends in a backslash.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Path() + relative (a "\"-separated relative path).
+  std::string operator/(const std::string& relative) const { return path_ + relative; }
+
+  // Writes a file (creating missing folders) with these bytes.
+  void Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// A MessageService that records every box and answers from a script; while
+// installed it replaces the one in force.
+class ScriptedMessages : public base::MessageService {
+ public:
+  struct Box {
+    std::string text, caption;
+    base::MsgIcon icon;
+    base::MsgButtons buttons;
+  };
+
+  ScriptedMessages();
+  ~ScriptedMessages() override;
+
+  // Answers for the next boxes, in order; when the script is empty an OK box
+  // answers kOk and a yes/no box kNo.
+  void Answer(base::MsgResult r) { answers_.push_back(r); }
+
+  base::MsgResult Show(const std::string& text, const std::string& caption, base::MsgIcon icon,
+                       base::MsgButtons buttons) override;
+
+  const std::vector<Box>& Boxes() const { return boxes_; }
+  // The texts of the boxes shown, in order.
+  std::vector<std::string> Texts() const;
+
+ private:
+  std::vector<Box> boxes_;
+  std::deque<base::MsgResult> answers_;
+  base::MessageService* previous_;
+};
+
+// Where the shared fixtures and the source tree are (compiled in).
+std::string SourceDir();  // Windows-1251 path of the repository, "\"-terminated
+
+}  // namespace testing_support

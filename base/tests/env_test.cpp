@@ -1,0 +1,88 @@
+#include "base/env.h"
+
+#include <gtest/gtest.h>
+
+#include "base/testing/testing.h"
+
+namespace base {
+namespace {
+
+using testing_support::TempDir;
+
+TEST(Env, FilesAndFoldersWithCyrillicNames) {
+  TempDir dir;
+  Env& env = Env::Default();
+  const std::string folder = dir / "\xCF\xE0\xEF\xEA\xE0";  // "Папка"
+  ASSERT_TRUE(env.CreateDir(folder));
+  EXPECT_FALSE(env.CreateDir(folder));
+  EXPECT_TRUE(env.DirectoryExists(folder));
+  EXPECT_FALSE(env.FileExists(folder));
+  ASSERT_TRUE(WriteStringToFile(env, folder + "\\\xF4\xE0\xE9\xEB.txt", "abc"));
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(env.ListDir(folder, &entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "\xF4\xE0\xE9\xEB.txt");
+  EXPECT_EQ(entries[0].size, 3u);
+  EXPECT_FALSE(entries[0].attributes & kAttrDirectory);
+  std::string data;
+  ASSERT_TRUE(ReadFileToString(env, folder + "\\\xF4\xE0\xE9\xEB.txt", &data));
+  EXPECT_EQ(data, "abc");
+  EXPECT_FALSE(env.RemoveDir(folder));  // not empty
+}
+
+TEST(Env, ReadAtAndTimes) {
+  TempDir dir;
+  Env& env = Env::Default();
+  dir.Write("f.bin", "0123456789");
+  auto f = env.OpenRead(dir / "f.bin");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Size(), 10u);
+  char buf[8];
+  size_t got = 0;
+  ASSERT_TRUE(f->ReadAt(7, buf, sizeof buf, &got));
+  EXPECT_EQ(std::string(buf, got), "789");
+  ASSERT_TRUE(f->ReadAt(20, buf, sizeof buf, &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(env.OpenRead(dir / "missing"), nullptr);
+
+  const FileTime t = DosDateTimeToFileTime(0x5A8C6B2Du);
+  ASSERT_TRUE(env.SetModifiedTime(dir / "f.bin", t));
+  FileTime back = 0;
+  ASSERT_TRUE(env.GetModifiedTime(dir / "f.bin", &back));
+  EXPECT_EQ(back, t);
+}
+
+TEST(Env, DeleteFolderTreeRemovesEverything) {
+  TempDir dir;
+  Env& env = Env::Default();
+  dir.Write("t\\a\\b\\c.txt", "x");
+  dir.Write("t\\d.txt", "y");
+  ASSERT_TRUE(env.CreateDir(dir / "t\\empty"));
+  DeleteFolderTree(env, dir / "t\\");
+  EXPECT_FALSE(env.DirectoryExists(dir / "t"));
+  DeleteFolderTree(env, "C:");  // too short: left alone, no crash
+}
+
+TEST(Env, ForceDirectories) {
+  TempDir dir;
+  Env& env = Env::Default();
+  EXPECT_TRUE(ForceDirectories(env, dir / "x\\y\\z\\"));
+  EXPECT_TRUE(env.DirectoryExists(dir / "x\\y\\z"));
+  EXPECT_TRUE(ForceDirectories(env, dir / "x\\y"));
+}
+
+TEST(Env, DosAndDateTimeConversions) {
+  // 2025-04-12 13:25:26 as a DOS date-time.
+  const uint32_t dos = (uint32_t(2025 - 1980) << 25) | (4u << 21) | (12u << 16) | (13u << 11) |
+                       (25u << 5) | (26u / 2);
+  FileTime t = DosDateTimeToFileTime(dos);
+  EXPECT_EQ(FileTimeToDosDateTime(t), dos);
+  double dt = FileTimeToDateTime(t);
+  EXPECT_EQ(static_cast<int>(dt), 45759);  // days since 1899-12-30
+  EXPECT_NEAR(dt - 45759, (13 * 3600 + 25 * 60 + 26) / 86400.0, 1e-9);
+  EXPECT_EQ(DateTimeToFileTime(dt), t);
+  EXPECT_EQ(FileTimeToDosDateTime(DateTimeToFileTime(1.0)), 0x00210000u);  // before 1980
+}
+
+}  // namespace
+}  // namespace base
