@@ -64,4 +64,8 @@ TColor AdjustRgb(TColor rgb, int amount);
 // The per-channel mean of two resolved RGB colours, rounded down.
 TColor MixRgb(TColor a, TColor b);
 
+// A light background made from a button face: about five eighths face and
+// three eighths white (mixed face+white, that with white, that with face).
+TColor LightFaceRgb(TColor face_rgb);
+
 }  // namespace components

@@ -59,5 +59,10 @@ TEST(Colors, MixRoundsDown) {
   EXPECT_EQ(MixRgb(clBlack, clWhite), RgbColor(127, 127, 127));
 }
 
+TEST(Colors, LightFaceOfStandardGrey) {
+  EXPECT_EQ(LightFaceRgb(RgbColor(192, 192, 192)), RgbColor(215, 215, 215));
+  EXPECT_EQ(LightFaceRgb(RgbColor(240, 240, 240)), RgbColor(245, 245, 245));
+}
+
 }  // namespace
 }  // namespace components
