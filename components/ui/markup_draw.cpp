@@ -7,7 +7,7 @@
 #include "base/win/handle.h"
 #include "base/win/wide.h"
 #include "components/ui/draw.h"
-#include "components/ui/fonts.h"
+#include "base/ui/font.h"
 
 namespace components {
 
@@ -123,13 +123,14 @@ void DrawHeading(HDC dc, const RECT& rect, TColor text_color, TColor background,
   if (!transparent) FillRectColor(dc, rect, background);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
 
-  base::UniqueGdiObject sub_font(CreatePointFont(dc, "Tahoma", 8, false));
-  base::UniqueGdiObject title_font(CreatePointFont(dc, "Arial", 12, true));
+  // Shared fonts of the process (the ClearType rule applies to them).
+  HFONT sub_font = ui::GetFont({.name = "Tahoma", .pointSize = 8});
+  HFONT title_font = ui::GetFont({.name = "Arial", .pointSize = 12, .bold = true});
   TEXTMETRICW tm{};
-  SelectObject(dc, sub_font.get());
+  SelectObject(dc, sub_font);
   GetTextMetricsW(dc, &tm);
   const int sub_line = subtitle.empty() ? 0 : tm.tmHeight;
-  SelectObject(dc, title_font.get());
+  SelectObject(dc, title_font);
   GetTextMetricsW(dc, &tm);
   const int title_line = tm.tmHeight;
 
@@ -164,7 +165,7 @@ void DrawHeading(HDC dc, const RECT& rect, TColor text_color, TColor background,
               dx.data());
 
   if (!subtitle.empty()) {
-    SelectObject(dc, sub_font.get());
+    SelectObject(dc, sub_font);
     std::wstring wsub = base::Wide(subtitle);
     SIZE s{};
     GetTextExtentPoint32W(dc, wsub.c_str(), static_cast<int>(wsub.size()), &s);
