@@ -88,6 +88,11 @@ class Env {
   virtual bool ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
 
   virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
+  // Opens for reading and denies other writers for as long as the file
+  // stays open (where the system has share modes; elsewhere as OpenRead).
+  virtual std::unique_ptr<ReadableFile> OpenReadDenyWrite(const std::string& path) {
+    return OpenRead(path);
+  }
   virtual std::unique_ptr<WritableFile> OpenWrite(const std::string& path) = 0;
 
   // The system's temporary folder with a trailing backslash, or empty.

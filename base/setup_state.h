@@ -40,6 +40,12 @@ struct TSetupAnswers {
 extern TSetupDescription SetupDescription;
 extern TSetupAnswers SetupAnswers;
 
+// The messages posted to the main window that drive the run (private
+// message numbers, WM_USER + 26 .. 28).
+constexpr unsigned ActivateWizardMessage = 0x41A;  // bring the wizard to the front
+constexpr unsigned StartCopyMessage = 0x41B;       // the wizard is finished: copy
+constexpr unsigned CopyFinishedMessage = 0x41C;    // copying is done: post-install, final window
+
 // Launch state.
 extern std::string PackagePath;  // installer folder + "_setup.dat"
 extern std::string WorkFolder;   // private working folder, "\"-terminated; empty until created

@@ -149,8 +149,13 @@ class WinEnv : public Env {
     return true;
   }
   std::unique_ptr<ReadableFile> OpenRead(const std::string& path) override {
-    UniqueFile h(::CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    return Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  }
+  std::unique_ptr<ReadableFile> OpenReadDenyWrite(const std::string& path) override {
+    return Open(path, FILE_SHARE_READ);
+  }
+  static std::unique_ptr<ReadableFile> Open(const std::string& path, DWORD share) {
+    UniqueFile h(::CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) return nullptr;
     LARGE_INTEGER size;

@@ -1,0 +1,200 @@
+// Start-up rules: the command line, the switches, the working folder name,
+// the package and folder checks with their messages.
+#include "launcher/launch.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "base/strings.h"
+#include "base/testing/testing.h"
+
+namespace launcher {
+namespace {
+
+using testing_support::TempDir;
+
+TEST(Launch, SplitCommandLine) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"setup.exe", {"setup.exe"}},
+      {"  setup.exe  ", {"setup.exe"}},
+      {"\"C:\\Program Files\\Дистрибутив\\setup.exe\" /auto \"C:\\Tevra\\\" D:\\User",
+       {"C:\\Program Files\\Дистрибутив\\setup.exe", "/auto", "C:\\Tevra\\", "D:\\User"}},
+      {"a \t b\r\nc", {"a", "b", "c"}},
+      {"setup /auto \"\" D:\\User", {"setup", "/auto", "", "D:\\User"}},  // positions kept
+      {"a\"b c\"d", {"ab cd"}},
+      {"setup \"C:\\unterminated path", {"setup", "C:\\unterminated path"}},
+      {"x \\\"y z\\\"", {"x", "\\y z\\"}},  // no backslash escapes
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(Launch, Switches) {
+  using P = std::vector<std::string>;
+  struct Case {
+    P params;
+    bool noBitmap, autoRun;
+  } cases[] = {
+      {{}, false, false},
+      {{"/nobitmap"}, true, false},
+      {{"/NOBITMAP"}, true, false},
+      {{"/NoBitmap", "x"}, false, false},  // only as the single parameter
+      {{"x", "/nobitmap"}, false, false},
+      {{"/auto", "C:\\a", "D:\\b"}, false, true},
+      {{"/auto"}, false, true},
+      {{"/AUTO", "C:\\a", "D:\\b"}, false, false},  // case-sensitive
+      {{"x", "/auto"}, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNoBitmapRun(c.params), c.noBitmap) << c.params.size();
+    EXPECT_EQ(IsAutoRun(c.params), c.autoRun) << c.params.size();
+  }
+  EXPECT_EQ(Param({"/auto", "C:\\a"}, 1), "C:\\a");
+  EXPECT_EQ(Param({"/auto", "C:\\a"}, 2), "");
+}
+
+TEST(Launch, WorkFolderDigits) {
+  struct Case {
+    double x;
+    const char* digits;
+  } cases[] = {
+      {0.5, "5"},                 // an exact fraction: one digit
+      {0.0, ""},                  // midnight: none
+      {0.123456789, "1234"},
+      {0.05, "05"},
+      {0.25, "25"},
+      {0.000123, "0001"},
+      {0.999999999999999, "9999"},
+      {0.0000015, "5E-6"},        // below 0.00001 the format is scientific
+  };
+  for (const Case& c : cases) EXPECT_EQ(WorkFolderDigits(c.x), c.digits) << c.x;
+}
+
+// An Env whose clock and temporary folder are the test's.
+class ScriptedEnv : public testing_support::ForwardingEnv {
+ public:
+  std::deque<double> times;
+  std::string temp;
+  bool failCreate = false;
+  bool noCTemp = true;
+  double NowLocal() override {
+    double t = times.empty() ? 45000.75 : times.front();
+    if (times.size() > 1) times.pop_front();
+    return t;
+  }
+  std::string TempPath() override { return temp; }
+  bool CreateDir(const std::string& p) override {
+    return !failCreate && ForwardingEnv::CreateDir(p);
+  }
+  bool DirectoryExists(const std::string& p) override {
+    if (noCTemp && p == "C:\\Temp") return false;
+    return ForwardingEnv::DirectoryExists(p);
+  }
+  void SleepMs(int) override {}
+};
+
+TEST(Launch, ChooseWorkFolderSkipsWhatExists) {
+  TempDir dir;
+  ScriptedEnv env;
+  dir.Write("_TMI5.tmp\\x", "");  // a folder
+  dir.Write("_TMI25.tmp", "");    // a file of that name would fail the creation
+  env.times = {45000.5, 45000.5, 45000.25, 45000.125};
+  EXPECT_EQ(ChooseWorkFolder(env, dir.Path()), dir.Path() + "_TMI125.tmp\\");
+  env.times = {45001.0};
+  EXPECT_EQ(ChooseWorkFolder(env, dir.Path()), dir.Path() + "_TMI.tmp\\");
+  // A clock that never moves past taken names: bounded.
+  env.times = {45000.5};
+  EXPECT_EQ(ChooseWorkFolder(env, dir.Path(), 50), dir.Path() + "_TMI5.tmp\\");
+}
+
+class PrepareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base::ResetSetupState();
+    env_.temp = dir_ / "temp\\";
+    env_.CreateDir(dir_ / "temp");
+    dir_.Write("dist\\_setup.dat", "PK");
+    env_.times = {45000.5};
+  }
+  void TearDown() override { base::ResetSetupState(); }
+  std::string Exe() { return dir_ / "dist\\setup.exe"; }
+  // The message of the failure, or "" when it went through.
+  std::string Prepare() {
+    try {
+      package_ = PreparePackageAndWorkFolder(env_, Exe());
+      return "";
+    } catch (const ELaunchError& e) {
+      return e.Message();
+    }
+  }
+  TempDir dir_;
+  ScriptedEnv env_;
+  std::unique_ptr<base::ReadableFile> package_;
+};
+
+TEST_F(PrepareTest, Success) {
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_EQ(base::PackagePath, dir_ / "dist\\_setup.dat");
+  EXPECT_EQ(base::WorkFolder, dir_ / "temp\\_TMI5.tmp\\");
+  EXPECT_TRUE(env_.DirectoryExists(base::WorkFolder));
+  dir_.Write("temp\\_TMI5.tmp\\inner\\file.txt", "x");
+  FinishRun(env_, &package_);
+  EXPECT_FALSE(package_);
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "temp\\_TMI5.tmp"));
+}
+
+TEST_F(PrepareTest, FailuresInTheirOrder) {
+  struct Case {
+    const char* what;
+    bool package, temp, creatable;
+    std::string message;
+  } cases[] = {
+      {"package missing", false, false, false,
+       "Не найден файл с данными для установки (" + (dir_ / "dist\\_setup.dat") + ")."},
+      {"no temporary folder", true, false, true,
+       "Нельзя получить сведения о временном каталоге TEMP."},
+      {"working folder not creatable", true, true, false,
+       "Ошибка создания временного каталога (" + (dir_ / "temp\\_TMI5.tmp\\") +
+           "). Убедитесь в наличии прав на создание каталогов и прав на запись во временном "
+           "каталоге."},
+  };
+  for (const Case& c : cases) {
+    base::ResetSetupState();
+    if (!c.package) env_.RemoveFile(dir_ / "dist\\_setup.dat");
+    env_.temp = c.temp ? dir_ / "temp\\" : "";
+    env_.failCreate = !c.creatable;
+    EXPECT_EQ(Prepare(), c.message) << c.what;
+    EXPECT_EQ(base::WorkFolder, "") << c.what;
+    std::vector<base::DirEntry> left;
+    env_.ListDir(dir_ / "temp", &left);
+    EXPECT_TRUE(left.empty()) << c.what;
+    dir_.Write("dist\\_setup.dat", "PK");
+  }
+}
+
+TEST_F(PrepareTest, TemporaryFolderFallsBackToCTemp) {
+  env_.temp = "";
+  env_.noCTemp = true;
+  EXPECT_EQ(TemporaryFolder(env_), "");
+  env_.temp = "C:\\Users\\x\\Temp";
+  EXPECT_EQ(TemporaryFolder(env_), "C:\\Users\\x\\Temp\\");
+}
+
+TEST(Launch, TitlesAndNotice) {
+  base::TSetupDescription d;
+  d.Program = "Тарнел ВЭД";
+  d.Version = "7.1";
+  EXPECT_EQ(MainCaption(d), "Установка 'Тарнел ВЭД' [версия 7.1]");
+  EXPECT_EQ(ProgramNameCaption(d), "Установка программы «Тарнел ВЭД»");
+  std::string notice = NoticeText(2031);
+  EXPECT_EQ(notice.substr(notice.size() - 9), "1996-2031");
+  EXPECT_EQ(YearOf(45759.55), 2025);  // 2025-04-12
+  EXPECT_EQ(YearOf(36526.0), 2000);
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,78 @@
+// TMainForm: the full-screen dark background window of the installer. Its
+// creation runs the start-up checks; then it drives the run through the
+// three posted messages and owns the shutdown (close confirmation, removal
+// of the working folder).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+#include "base/ui/ui.h"
+#include "launcher/launch.h"
+#include "launcher/ui/run_steps.h"
+
+namespace launcher {
+
+class TMainForm : public ui::Form, public MainWindowHost {
+ public:
+  // `exePath`: the installer's own path; `params`: its parameters after the
+  // program name.
+  TMainForm(base::Env& env, std::string exePath, std::vector<std::string> params, RunSteps steps);
+  // Destruction releases the package and removes the working folder.
+  ~TMainForm() override;
+
+  // The creation handler: sizes the window to the screen, the picture and
+  // labels, the setup description, the titles, the package, the temporary
+  // and working folders; the window stays hidden. Throws base::EError (the
+  // start-up failure to show) on the first failure.
+  void CreateForm();
+  // After creation: the wizard is shown, ActivateWizardMessage posted, the
+  // unattended run applied when asked; the window is shown.
+  void StartRun();
+
+  // The exit code once the message loop has ended (see ExitCode).
+  int ExitCodeNow() const;
+
+  // MainWindowHost.
+  HWND Handle() const override { return ui::Form::Handle(); }
+  void PostStartCopy() override;
+  void PostCopyFinished() override;
+  void RequestClose() override;
+  bool Unattended() const override { return unattended_; }
+
+  // Members, reachable for tests (null when destroyed).
+  std::unique_ptr<ui::Image> BackgroundImage;
+  std::unique_ptr<ui::Label> NoticeLabel;
+  std::unique_ptr<ui::Label> ProgramNameLabel;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool CloseQuery() override;
+  void OnClose() override;
+
+ private:
+  base::Env& env_;
+  std::string exePath_;
+  std::vector<std::string> params_;
+  RunSteps steps_;
+  bool unattended_ = false;
+  bool finalReached_ = false;
+  std::unique_ptr<base::ReadableFile> package_;
+};
+
+// The process-wide reference to the main window (null while it does not
+// exist).
+TMainForm* MainForm();
+
+// The close confirmation: true when the user chose to go on with the setup
+// ("Возобновить", Enter, Esc); false for "Прервать" or the close box.
+bool ConfirmResume(HWND owner);
+
+// The whole run: main window, message loop, exit code. Start-up failures
+// are shown as error boxes and end it with kExitFatal.
+int RunSetup(base::Env& env, const std::string& exePath, const std::vector<std::string>& params,
+             RunSteps steps);
+
+}  // namespace launcher

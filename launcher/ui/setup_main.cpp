@@ -1,0 +1,36 @@
+// The installer's entry point.
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+#include "base/ui/ui.h"
+#include "base/win/wide.h"
+#include "base/win/winapi.h"
+#include "launcher/launch.h"
+#include "launcher/ui/main_form.h"
+
+namespace {
+
+std::string ModulePath() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n < buf.size()) {
+      buf.resize(n);
+      return base::Narrow(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ui::InitApplication("Установка программных продуктов Тевра-Софт");
+  ui::InstallMessageDialogs();
+  std::vector<std::string> words = launcher::SplitCommandLine(base::Narrow(::GetCommandLineW()));
+  std::vector<std::string> params;
+  if (words.size() > 1) params.assign(words.begin() + 1, words.end());
+  return launcher::RunSetup(base::Env::Default(), ModulePath(), params,
+                            launcher::MakeProductSteps());
+}
