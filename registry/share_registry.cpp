@@ -338,6 +338,14 @@ void TShareRegistry::Watch(const std::string& name, TWatchProc proc) {
     node = tree_->CreateChild(tree_->CurrentKey(), name, false);
     tree_->SetModified(true);
   }
+  // One subscriber entry per node and object: each change posts one
+  // message, which runs every rule of the node.
+  for (const Rule& rule : rules_) {
+    if (rule.node == node) {
+      rules_.push_back(Rule{node, rule.entry, false, std::move(proc)});
+      return;
+    }
+  }
   uint8_t* entry = static_cast<uint8_t*>(notify_->Alloc(kSubscriberSize));
   int32_t offset = notify_->PointerToOffset(entry);
   int32_t first = tree_->Subscribers(node);
@@ -350,7 +358,7 @@ void TShareRegistry::Watch(const std::string& name, TWatchProc proc) {
     std::memcpy(old + 4, &offset, 4);
   }
   tree_->SetSubscribers(node, offset);
-  rules_.push_back(Rule{node, offset, std::move(proc)});
+  rules_.push_back(Rule{node, offset, true, std::move(proc)});
 }
 
 void TShareRegistry::WatchVariable(const std::string& name, std::string* target) {
@@ -373,6 +381,7 @@ void TShareRegistry::RemoveRules() {
   HeapLock guard(*heap_);
   HeapLock notify_guard(*notify_);
   for (Rule& rule : rules_) {
+    if (!rule.owns_entry) continue;
     uint8_t* entry = notify_->OffsetToPointer(rule.entry);
     if (!entry || int64_t(rule.entry) + kSubscriberSize > notify_->TotalSize()) continue;
     int32_t next, prev;

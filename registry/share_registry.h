@@ -108,6 +108,7 @@ class TShareRegistry : public base::AppMessageHandler {
   struct Rule {
     int32_t node;
     int32_t entry;  // subscriber entry in the notification heap
+    bool owns_entry;  // the first rule of its node made the entry
     TWatchProc proc;
   };
 
