@@ -12,8 +12,6 @@ struct Weights {
 };
 
 constexpr uint8_t kNumero = 0xB9;  // "№"
-constexpr uint16_t kPrimaryN = 100 + ('n' - 'a');
-constexpr uint16_t kPrimaryO = 100 + ('o' - 'a');
 
 Weights MakeWeights() {
   Weights w;
@@ -23,13 +21,14 @@ Weights MakeWeights() {
   for (const char* p = symbols; *p; ++p) w.primary[static_cast<uint8_t>(*p)] = next++;
   for (int d = 0; d < 10; ++d) w.primary['0' + d] = static_cast<uint16_t>(50 + d);
   for (int i = 0; i < 26; ++i) {
-    w.primary['a' + i] = w.primary['A' + i] = static_cast<uint16_t>(100 + i);
+    w.primary['a' + i] = w.primary['A' + i] = static_cast<uint16_t>(100 + 2 * i);
     w.tertiary['A' + i] = 1;
   }
   for (int i = 0; i < 32; ++i) {
     w.primary[0xE0 + i] = w.primary[0xC0 + i] = static_cast<uint16_t>(200 + i);
     w.tertiary[0xC0 + i] = 1;
   }
+  w.primary[kNumero] = w.primary['n'] + 1;  // between "n" and "o"
   w.primary['-'] = 0;  // skipped in the first two passes
   return w;
 }
@@ -39,28 +38,15 @@ const Weights& Table() {
   return w;
 }
 
-// Walks a name as a sequence of collation elements: "-" is skipped and "№"
-// gives two elements.
+// Walks a name as a sequence of collation elements, skipping "-".
 class Cursor {
  public:
   explicit Cursor(std::string_view s) : s_(s) {}
   // False at the end; otherwise the next element's primary and tertiary.
   bool Next(const Weights& w, uint16_t* primary, uint8_t* tertiary) {
-    if (second_half_) {
-      second_half_ = false;
-      *primary = kPrimaryO;
-      *tertiary = 2;
-      return true;
-    }
     while (i_ < s_.size()) {
       uint8_t c = static_cast<uint8_t>(s_[i_++]);
       if (c == '-') continue;
-      if (c == kNumero) {
-        second_half_ = true;
-        *primary = kPrimaryN;
-        *tertiary = 2;
-        return true;
-      }
       *primary = w.primary[c];
       *tertiary = w.tertiary[c];
       return true;
@@ -71,7 +57,6 @@ class Cursor {
  private:
   std::string_view s_;
   size_t i_ = 0;
-  bool second_half_ = false;
 };
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }

@@ -4,10 +4,9 @@
 // that reproduces that comparison for the characters allowed in key names:
 //   1. primary: the characters' alphabet positions, letter case ignored and
 //      "-" skipped: "-" < space ! " % ( ) * , . / : ; ? \ _ ~ + = < digits
-//      < Latin a..z < Cyrillic а..я; "№" counts as the two letters "No";
-//      a string that is a prefix of the other sorts first;
-//   2. case, left to right: a lower-case letter before its capital, and "№"
-//      after both;
+//      < Latin a..z < Cyrillic а..я, with "№" between "n" and "o"; a
+//      string that is a prefix of the other sorts first;
+//   2. case, left to right: a lower-case letter before its capital;
 //   3. hyphens: a string without one first, then the one whose first
 //      differing hyphen stands earlier sorts later; more hyphens sort later.
 // Equal results only for equal texts. Bytes outside the allowed set sort

@@ -405,7 +405,9 @@ std::string TRegistryTree::ExportText() const {
   while (!stack.empty()) {
     Level level = std::move(stack.back());
     stack.pop_back();
-    out += "[" + level.path + "]\r\n";
+    out += '[';
+    out += level.path;
+    out += "]\r\n";
     std::vector<Level> sections;
     for (int32_t c = FirstChild(level.node); c != -1; c = Next(c)) {
       if (--budget < 0) Corrupt();
@@ -413,7 +415,13 @@ std::string TRegistryTree::ExportText() const {
       bool has_children = FirstChild(c) != -1;
       if (type != kRegKey) {
         char letter = type <= kRegFloat ? kLetters[type] : 'S';
-        out += "\"" + Name(c) + "\"=" + letter + ":\"" + Value(c) + "\"\r\n";
+        out += '"';
+        out += NameView(c);
+        out += "\"=";
+        out += letter;
+        out += ":\"";
+        out += ValueView(c);
+        out += "\"\r\n";
       }
       if (type == kRegKey || has_children) {
         // Every section line carries its whole path: a tree nested deeper
@@ -422,7 +430,10 @@ std::string TRegistryTree::ExportText() const {
         if (level.path.size() > kMaxExportPath) {
           throw ERegistryError("Реестр: Ключи вложены слишком глубоко для выгрузки в текст.");
         }
-        sections.push_back({c, level.path + "\\" + Name(c)});
+        std::string path = level.path;
+        path += '\\';
+        path += NameView(c);
+        sections.push_back({c, std::move(path)});
       }
     }
     // Pushed in reverse: sections come out in sibling order.
