@@ -6,12 +6,24 @@
 namespace base {
 namespace {
 
+MessagePump g_pump = nullptr;
+
 std::vector<AppMessageHandler*>& Handlers() {
   static std::vector<AppMessageHandler*> handlers;
   return handlers;
 }
 
 }  // namespace
+
+void SetMessagePump(MessagePump pump) { g_pump = pump; }
+
+void ProcessPendingMessages() {
+  if (g_pump) {
+    g_pump();
+  } else {
+    ProcessPlatformMessages();
+  }
+}
 
 void AddAppMessageHandler(AppMessageHandler* handler) { Handlers().push_back(handler); }
 
