@@ -92,7 +92,7 @@ void Save(Env& env, const std::string& path, const std::vector<Line>& lines) {
     out += "\r\n";
   }
   if (!WriteStringToFile(env, path, out)) {
-    throw EInOutError(Format("Не удалось записать файл %s.", {path}));
+    throw EInOutError(Format("Нельзя произвести запись в  %s", {path}));
   }
 }
 }  // namespace

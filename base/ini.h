@@ -33,7 +33,8 @@ class TIniFile {
   // A value is true when it reads as a non-zero integer.
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
-  // Throw EInOutError when the file cannot be written.
+  // Throw EInOutError "Нельзя произвести запись в  <file>" (two spaces, as
+  // the profile-file writer words it) when the file cannot be written.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int64_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
