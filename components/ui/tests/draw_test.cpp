@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ui/font.h"
 #include "base/win/handle.h"
 #include "base/win/wide.h"
 #include "components/ui/draw.h"
@@ -278,13 +279,14 @@ TEST(GroupBox, DisplayRect) {
 
 // Draws mark-up black on white into a fresh canvas.
 struct Drawn {
-  MemoryCanvas canvas{200, 60, RGB(255, 255, 255)};
+  explicit Drawn(int width = 200) : canvas(width, 60, RGB(255, 255, 255)) {}
+  MemoryCanvas canvas;
   int height = 0;
 };
 
 void DrawInto(Drawn& d, HFONT font, const std::string& text, UINT flags = DT_LEFT, bool wrap = false,
-              int width = 200) {
-  RECT r{0, 0, width, 60};
+              int width = 0) {
+  RECT r{0, 0, width ? width : d.canvas.width(), 60};
   d.height = DrawMarkupText(d.canvas.dc(), font, clBlack, text, flags, wrap, r);
 }
 
@@ -314,6 +316,21 @@ TEST(Markup, CapitalTagsAreNoStyleTags) {
   DrawInto(bold, f, "<u></u>ab<b>cd</b>ef");
   EXPECT_TRUE(caps.canvas.SameAs(plain.canvas));
   EXPECT_FALSE(bold.canvas.SameAs(plain.canvas));
+}
+
+TEST(Markup, RunsMeetWhereTheLayoutPutsThem) {
+  // A tag pair that changes nothing still cuts the text into two runs; no
+  // glyph may move because of it, however long the first run is.
+  for (HFONT f : {ui::GetFont(ui::FontSpec{}), ui::GetFont(ui::FontSpec{.name = "Arial", .pointSize = 9})}) {
+    const std::string text =
+        "\xC4\xEB\xE8\xED\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2 \xEF\xE5\xF0\xE5\xED\xEE\xF1\xE8\xF2\xF1\xFF "
+        "\xEF\xEE \xF1\xEB\xEE\xE2\xE0\xEC: ";  // "Длинный текст переносится по словам: "
+    Drawn whole(500), cut(500);
+    DrawInto(whole, f, "<u></u>" + text + "end of the line");
+    DrawInto(cut, f, "<u></u>" + text + "<i></i>end of the line");
+    ASSERT_LT(whole.canvas.LastColumnNot(RGB(255, 255, 255)), 490);
+    EXPECT_TRUE(whole.canvas.SameAs(cut.canvas));
+  }
 }
 
 TEST(Markup, TextWithoutTagsIsPlainDrawText) {
