@@ -36,18 +36,16 @@ namespace {
 
 struct FindTop {
   std::wstring caption;
-  bool thisProcess;
+  DWORD processId;
   HWND found = nullptr;
 };
 
 BOOL CALLBACK FindTopProc(HWND h, LPARAM p) {
   auto* f = reinterpret_cast<FindTop*>(p);
   if (!::IsWindowVisible(h)) return TRUE;
-  if (f->thisProcess) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    if (pid != ::GetCurrentProcessId()) return TRUE;
-  }
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  if (pid != f->processId) return TRUE;
   wchar_t buf[512];
   ::GetWindowTextW(h, buf, 512);
   if (f->caption == buf) {
@@ -92,13 +90,11 @@ BOOL CALLBACK FindKidProc(HWND h, LPARAM p) {
 }  // namespace
 
 HWND FindTopWindow(const std::string& caption) {
-  FindTop f{base::Wide(caption), true};
-  ::EnumWindows(&FindTopProc, reinterpret_cast<LPARAM>(&f));
-  return f.found;
+  return FindTopWindowOf(::GetCurrentProcessId(), caption);
 }
 
-HWND FindAnyTopWindow(const std::string& caption) {
-  FindTop f{base::Wide(caption), false};
+HWND FindTopWindowOf(DWORD processId, const std::string& caption) {
+  FindTop f{base::Wide(caption), processId};
   ::EnumWindows(&FindTopProc, reinterpret_cast<LPARAM>(&f));
   return f.found;
 }
@@ -133,7 +129,7 @@ void ClickButton(HWND button) {
 }
 
 bool ClickButton(const std::string& windowCaption, const std::string& buttonText) {
-  HWND top = FindAnyTopWindow(windowCaption);
+  HWND top = FindTopWindow(windowCaption);
   HWND button = FindChild(top, buttonText, L"Button");
   if (!button) return false;
   ClickButton(button);

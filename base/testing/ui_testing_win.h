@@ -20,8 +20,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // A visible top-level window of this process with exactly this caption
 // (Windows-1251), or null.
 HWND FindTopWindow(const std::string& caption);
-// Same, in any process (for programs started by a test).
-HWND FindAnyTopWindow(const std::string& caption);
+// Same, in the given process (for programs started by a test; name the
+// process: other tests may show windows of the same caption meanwhile).
+HWND FindTopWindowOf(DWORD processId, const std::string& caption);
 // A descendant of `parent` whose text is exactly `text` ("&" included),
 // optionally of one window class ("Button", "Static" ...), or null.
 HWND FindChild(HWND parent, const std::string& text, const wchar_t* className = nullptr);
@@ -32,11 +33,13 @@ std::string WindowText(HWND hwnd);
 // Presses a button as a click does (BM_CLICK, sent).
 void ClickButton(HWND button);
 // Presses the button with this text in the top-level window with this
-// caption (any process); false when either is missing.
+// caption (this process); false when either is missing.
 bool ClickButton(const std::string& windowCaption, const std::string& buttonText);
 
 // Posts a key press (WM_KEYDOWN, WM_KEYUP) to `target` (null: the focused
-// window); pump to deliver it. No modifiers (see TypeKey).
+// window); pump to deliver it. No modifiers (see TypeKey). Name the target:
+// another program on the same display (tests run in parallel) may hold the
+// foreground, and the focus with it.
 void PostKey(HWND target, WORD vk);
 // Real keyboard input through the system (SendInput), with Shift bits
 // (ui::kShiftCtrl ...) held around the key. Goes to the focused window of

@@ -231,6 +231,7 @@ bool Form::PreTranslateKey(const MSG& msg) {
     return false;
   }
   HWND focus = ::GetFocus();
+  if (focus && focus != Handle() && !::IsChild(Handle(), focus)) focus = nullptr;  // not ours
   if (focus) {
     // A control that wants the key (a multi-line edit and Enter) keeps it.
     LRESULT code = ::SendMessageW(focus, WM_GETDLGCODE, msg.wParam,

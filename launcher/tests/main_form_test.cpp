@@ -264,8 +264,8 @@ TEST_F(MainFormTest, CloseConfirmationAnswers) {
       switch (c.how) {
         case kResume: testing_support::ClickButton("Выход из программы установки", "Возобновить"); break;
         case kAbort: testing_support::ClickButton("Выход из программы установки", "Прервать"); break;
-        case kEnter: testing_support::PostKey(nullptr, VK_RETURN); break;
-        case kEsc: testing_support::PostKey(nullptr, VK_ESCAPE); break;
+        case kEnter: testing_support::PostKey(box, VK_RETURN); break;
+        case kEsc: testing_support::PostKey(box, VK_ESCAPE); break;
         case kCloseBox: ::PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
       }
     });

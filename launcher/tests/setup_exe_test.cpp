@@ -11,7 +11,6 @@
 
 namespace {
 
-using testing_support::FindAnyTopWindow;
 using testing_support::TempDir;
 
 const char kDescription[] =
@@ -55,7 +54,9 @@ class SetupExe : public ::testing::Test {
   }
   HWND WaitWindow(const std::string& caption) {
     HWND h = nullptr;
-    testing_support::PumpUntil([&] { return (h = FindAnyTopWindow(caption)) != nullptr; }, 20000);
+    testing_support::PumpUntil(
+        [&] { return (h = testing_support::FindTopWindowOf(pi_.dwProcessId, caption)) != nullptr; },
+        20000);
     return h;
   }
   DWORD WaitExit() {

@@ -30,7 +30,7 @@ TEST_F(MessageDialogTest, ErrorBox) {
     buttons = ChildTexts(box, L"Button");
     statics = ChildTexts(box, L"Static");
     owner = ::GetWindow(box, GW_OWNER);
-    testing_support::PostKey(nullptr, VK_RETURN);
+    testing_support::PostKey(box, VK_RETURN);
   });
   base::ShowError("Не найден файл с данными для установки (C:\\_setup.dat).");
   EXPECT_TRUE(check.Done());
@@ -50,8 +50,8 @@ TEST_F(MessageDialogTest, QuestionAnswers) {
     OnWindow answer("Вопрос", [&](HWND box) {
       buttons = ChildTexts(box, L"Button");
       switch (c.how) {
-        case kEnter: testing_support::PostKey(nullptr, VK_RETURN); break;
-        case kEsc: testing_support::PostKey(nullptr, VK_ESCAPE); break;
+        case kEnter: testing_support::PostKey(box, VK_RETURN); break;
+        case kEsc: testing_support::PostKey(box, VK_ESCAPE); break;
         case kYesButton: testing_support::ClickButton("Вопрос", "&Да"); break;
         case kNoButton: testing_support::ClickButton("Вопрос", "&Нет"); break;
         case kCloseBox: ::PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;

@@ -131,13 +131,13 @@ TEST(Ui, DialogKeysAndTabOrder) {
   PumpMessages();
 
   first.Focus();
-  PostKey(nullptr, VK_TAB);
+  PostKey(first.Handle(), VK_TAB);
   PumpMessages();
   EXPECT_TRUE(second.Focused());
   // The tab order is the order of siblings.
   memo.PlaceAfter(&first);
   first.Focus();
-  PostKey(nullptr, VK_TAB);
+  PostKey(first.Handle(), VK_TAB);
   PumpMessages();
   EXPECT_TRUE(memo.Focused());
 
@@ -154,7 +154,7 @@ TEST(Ui, DialogKeysAndTabOrder) {
   for (const Case& c : cases) {
     ok = cancel = 0;
     c.focus->Focus();
-    PostKey(nullptr, c.key);
+    PostKey(c.focus->Handle(), c.key);
     PumpMessages();
     EXPECT_EQ(ok, c.ok) << c.key;
     EXPECT_EQ(cancel, c.cancel) << c.key;
@@ -163,7 +163,7 @@ TEST(Ui, DialogKeysAndTabOrder) {
   ok = 0;
   okBtn.SetEnabled(false);
   first.Focus();
-  PostKey(nullptr, VK_RETURN);
+  PostKey(first.Handle(), VK_RETURN);
   PumpMessages();
   EXPECT_EQ(ok, 0);
 }
@@ -177,15 +177,15 @@ TEST(Ui, KeyPreviewSeesKeysFirst) {
   form.ShowForm();
   edit.Focus();
 
-  PostKey(nullptr, 'A');
+  PostKey(edit.Handle(), 'A');
   PumpMessages();
   EXPECT_EQ(form.keys, std::vector<WORD>{'A'});
   EXPECT_EQ(form.chars.size(), 1u);  // the character follows, after the preview
   EXPECT_EQ(edit.Text().size(), 1u);
 
   form.swallowKeys = true;
-  PostKey(nullptr, VK_RETURN);
-  PostKey(nullptr, 'B');
+  PostKey(edit.Handle(), VK_RETURN);
+  PostKey(edit.Handle(), 'B');
   PumpMessages();
   EXPECT_EQ(ok, 0);                  // swallowed before the default button
   EXPECT_EQ(edit.Text().size(), 1u);  // and before the control
@@ -193,7 +193,7 @@ TEST(Ui, KeyPreviewSeesKeysFirst) {
   // Esc with no cancel button reaches the preview as a character.
   form.swallowKeys = false;
   form.chars.clear();
-  PostKey(nullptr, VK_ESCAPE);
+  PostKey(edit.Handle(), VK_ESCAPE);
   PumpMessages();
   EXPECT_EQ(form.chars, std::vector<wchar_t>{27});
 }
