@@ -1,0 +1,131 @@
+#include "engine/package/member_io.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "engine/package/package_reader.h"
+
+namespace package {
+namespace {
+constexpr size_t kBlock = 64 * 1024;
+}
+
+MemberInput::MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t length,
+                         RefillHook hook)
+    : file_(file), offset_(offset), length_(length), hook_(std::move(hook)) {}
+
+bool MemberInput::Next(const uint8_t** data, size_t* n) {
+  if (error_ != 0 || consumed_ >= length_) return false;
+  if (block_pos_ == block_len_) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, length_ - read_));
+    if (block_.size() < want) block_.resize(want);
+    size_t got = 0;
+    if (!file_.ReadAt(offset_ + read_, block_.data(), want, &got)) {
+      error_ = kReadError;
+      return false;
+    }
+    if (got < want) {
+      // The directory promised data the file does not have.
+      error_ = kDamagedArchive;
+      return false;
+    }
+    read_ += got;
+    block_pos_ = 0;
+    block_len_ = got;
+  }
+  *data = block_.data() + block_pos_;
+  *n = std::min(kRefill, block_len_ - block_pos_);
+  block_pos_ += *n;
+  consumed_ += *n;
+  if (hook_) {
+    if (int32_t r = hook_(consumed_)) {
+      error_ = r;
+      return false;
+    }
+  }
+  return true;
+}
+
+MemberOutput::MemberOutput(base::WritableFile* file, uint64_t limit)
+    : file_(file), limit_(limit), crc_(crc32(0, nullptr, 0)) {}
+
+bool MemberOutput::Write(const uint8_t* p, size_t n) {
+  if (error_ != 0) return false;
+  if (n > limit_ - produced_) {
+    error_ = kCrcError;
+    return false;
+  }
+  if (file_ && n > 0 && !file_->Write(p, n)) {
+    error_ = kWriteError;
+    return false;
+  }
+  // zlib's crc32 takes at most 4 GB a call; pieces here are small.
+  crc_ = crc32(crc_, p, static_cast<uInt>(n));
+  produced_ += n;
+  return true;
+}
+
+bool BitReader::More() {
+  size_t n = 0;
+  do {
+    if (!in_.Next(&pos_, &n)) {
+      pos_ = end_ = nullptr;
+      return false;
+    }
+  } while (n == 0);
+  end_ = pos_ + n;
+  return true;
+}
+
+int32_t BitReader::EndCode() const { return in_.Error() != 0 ? in_.Error() : kDamagedArchive; }
+
+int32_t CopyStored(MemberInput& in, MemberOutput& out) {
+  const uint8_t* p;
+  size_t n;
+  while (in.Next(&p, &n)) {
+    if (!out.Write(p, n)) return out.Error();
+  }
+  return in.Error();
+}
+
+int32_t Inflate(MemberInput& in, MemberOutput& out) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kDamagedArchive;
+  // The 32 KB output window of the format.
+  std::vector<uint8_t> window(32 * 1024);
+  int32_t result = kDamagedArchive;
+  bool full = false;  // the last call filled the window: zlib may hold more output
+  for (;;) {
+    if (z.avail_in == 0 && !full) {
+      const uint8_t* p;
+      size_t n;
+      if (!in.Next(&p, &n)) {
+        result = in.Error() != 0 ? in.Error() : kDamagedArchive;  // the stream did not end
+        break;
+      }
+      z.next_in = const_cast<Bytef*>(p);
+      z.avail_in = static_cast<uInt>(n);
+    }
+    z.next_out = window.data();
+    z.avail_out = static_cast<uInt>(window.size());
+    const int r = inflate(&z, Z_NO_FLUSH);
+    const size_t made = window.size() - z.avail_out;
+    if (made > 0 && !out.Write(window.data(), made)) {
+      result = out.Error();
+      break;
+    }
+    if (r == Z_STREAM_END) {
+      result = 0;
+      break;
+    }
+    if (r != Z_OK && r != Z_BUF_ERROR) break;  // the data does not decode
+    // No progress although input and room were there: never spin.
+    if (r == Z_BUF_ERROR && z.avail_in != 0 && z.avail_out != 0) break;
+    full = z.avail_out == 0;
+  }
+  inflateEnd(&z);
+  return result;
+}
+
+}  // namespace package
