@@ -13,6 +13,14 @@
 
 namespace package {
 
+// Buffers that decoding reuses from member to member, so that extracting
+// many small members does not allocate and fault in fresh memory each time.
+struct DecodeBuffers {
+  std::vector<uint8_t> block;   // MemberInput's read block
+  std::vector<uint8_t> gather;  // MemberOutput's gathered small pieces
+  std::vector<uint8_t> window;  // Inflate's output
+};
+
 class MemberInput {
  public:
   // The input buffer the progress rule counts in.
@@ -22,19 +30,23 @@ class MemberInput {
   // non-zero result (kAborted) stops the input with that code.
   using RefillHook = std::function<int32_t(uint64_t consumed)>;
 
-  MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t length, RefillHook hook);
+  MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t length, RefillHook hook,
+              std::vector<uint8_t>& block);
 
   // The next piece of at most kRefill bytes. False at the end of the data
   // or on failure (Error() then says which).
   bool Next(const uint8_t** data, size_t* n);
   int32_t Error() const { return error_; }
+  // True when the pieces handed out so far stay valid through the next
+  // call (it will not read the next block into the same memory).
+  bool NextKeepsPieces() const { return block_pos_ < block_len_; }
 
  private:
   base::ReadableFile& file_;
   uint64_t offset_, length_;
   RefillHook hook_;
   // Reads from the file go in larger blocks than the refills.
-  std::vector<uint8_t> block_;
+  std::vector<uint8_t>& block_;
   size_t block_pos_ = 0, block_len_ = 0;
   uint64_t read_ = 0, consumed_ = 0;
   int32_t error_ = 0;
@@ -43,17 +55,23 @@ class MemberInput {
 class MemberOutput {
  public:
   // file may be null (decode only). At most `limit` bytes are accepted.
-  MemberOutput(base::WritableFile* file, uint64_t limit);
+  MemberOutput(base::WritableFile* file, uint64_t limit, std::vector<uint8_t>& gather);
 
   // False when the limit would be passed (kCrcError) or the file cannot be
-  // written (kWriteError); nothing more is accepted after that.
+  // written (kWriteError); nothing more is accepted after that. Small
+  // pieces are gathered into larger writes.
   bool Write(const uint8_t* p, size_t n);
+  // Writes what is gathered; false on a write failure (kWriteError).
+  bool Flush();
   int32_t Error() const { return error_; }
   uint32_t Crc() const { return crc_; }
   uint64_t Produced() const { return produced_; }
 
  private:
+  static constexpr size_t kGather = 256 * 1024;
+  static constexpr size_t kDirect = 64 * 1024;
   base::WritableFile* file_;
+  std::vector<uint8_t>& gather_;
   uint64_t limit_;
   uint64_t produced_ = 0;
   uint32_t crc_ = 0;
@@ -113,7 +131,7 @@ class BitReader {
 // decode. Unshrink and Explode stop after `size` bytes (their streams have
 // no end mark).
 int32_t CopyStored(MemberInput& in, MemberOutput& out);
-int32_t Inflate(MemberInput& in, MemberOutput& out);
+int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window);
 int32_t Unshrink(MemberInput& in, MemberOutput& out, uint64_t size);
 int32_t Explode(MemberInput& in, MemberOutput& out, uint64_t size, uint16_t flags);
 

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "engine/package/mask.h"
+#include "engine/package/member_path.h"
 #include "engine/package/member_io.h"
 #include "engine/package/zip_format.h"
 
@@ -44,25 +45,6 @@ void FillSummary(ZipEntryInfo* e, const std::string& path, uint64_t size, uint64
   e->PackedSize = Clamp32(packed);
   e->Ratio = RatioOf(size, packed);
   e->Code = 0;
-}
-
-// True when a member path, put under a folder, stays inside it: no ".."
-// (nor a name of dots and spaces, which Windows reads as one), no leading
-// "\" (root or network path), no ":" (drive or stream), no empty element,
-// no NUL. Only a folder member may end in "\".
-bool StaysInside(std::string_view rel) {
-  if (rel.find('\0') != std::string_view::npos || rel.find(':') != std::string_view::npos) return false;
-  if (!rel.empty() && rel[0] == '\\') return false;
-  size_t start = 0;
-  while (start < rel.size()) {
-    size_t end = rel.find('\\', start);
-    if (end == std::string_view::npos) end = rel.size();
-    const std::string_view part = rel.substr(start, end - start);
-    if (part.empty()) return false;
-    if (part != "." && part.find_first_not_of(". ") == std::string_view::npos) return false;
-    start = end + 1;
-  }
-  return true;
 }
 
 // Reads a byte range sequentially through a bounded buffer.
@@ -240,6 +222,7 @@ std::unique_ptr<base::ReadableFile> OpenIfPackage(base::Env& env, const std::str
 }  // namespace
 
 PackageReader::PackageReader(base::Env& env) : env_(env) {}
+PackageReader::~PackageReader() = default;
 
 PackageReader& PackageReader::Default() {
   static PackageReader* reader = new PackageReader(base::Env::Default());  // lives until exit
@@ -363,6 +346,20 @@ int32_t PackageReader::EnumerateMembers(const std::string& path, const std::stri
 
 // --- Decoding one member -----------------------------------------------------
 
+// The reader's buffers for one call. A call nested in another (possible
+// after the dead-extraction rule) finds none spare and makes its own.
+class BorrowedBuffers {
+ public:
+  explicit BorrowedBuffers(std::unique_ptr<DecodeBuffers>& spare)
+      : spare_(spare), own_(spare ? std::move(spare) : std::make_unique<DecodeBuffers>()) {}
+  ~BorrowedBuffers() { spare_ = std::move(own_); }
+  DecodeBuffers& operator*() { return *own_; }
+
+ private:
+  std::unique_ptr<DecodeBuffers>& spare_;
+  std::unique_ptr<DecodeBuffers> own_;
+};
+
 namespace {
 
 // Checks what can be checked before anything is written: encryption, the
@@ -391,17 +388,18 @@ int32_t LocateData(base::ReadableFile& file, uint16_t flags, uint16_t method, ui
 
 int32_t Decode(base::ReadableFile& file, uint64_t data, uint16_t flags, uint16_t method,
                uint32_t packed, uint32_t size, uint32_t crc, base::WritableFile* out,
-               MemberInput::RefillHook hook) {
-  MemberInput in(file, data, packed, std::move(hook));
-  MemberOutput o(out, size);
+               MemberInput::RefillHook hook, DecodeBuffers& buffers) {
+  MemberInput in(file, data, packed, std::move(hook), buffers.block);
+  MemberOutput o(out, size, buffers.gather);
   int32_t r = kOk;
   switch (method) {
     case zip::kMethodStored: r = CopyStored(in, o); break;
     case zip::kMethodShrunk: r = Unshrink(in, o, size); break;
     case zip::kMethodImploded: r = Explode(in, o, size, flags); break;
-    default: r = Inflate(in, o); break;
+    default: r = Inflate(in, o, buffers.window); break;
   }
   if (r != kOk) return r;
+  if (!o.Flush()) return o.Error();
   if (o.Produced() != size || o.Crc() != crc) return kCrcError;
   return kOk;
 }
@@ -414,6 +412,7 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
   OpenPackage pkg;
   if (int32_t r = Open(path, &pkg)) return r;
   const Directory& dir = *pkg.dir;
+  BorrowedBuffers buffers(spare_buffers_);
   ZipEntryInfo entry{};
   uint64_t size = 0, packed = 0;
   int32_t failed = 0;
@@ -427,7 +426,8 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
     if (!m.IsFolder()) {
       r = LocateData(*pkg.file, m.flags, m.method, m.packed_size, m.local_offset, &data);
       if (r == kOk) {
-        r = Decode(*pkg.file, data, m.flags, m.method, m.packed_size, m.size, m.crc, nullptr, nullptr);
+        r = Decode(*pkg.file, data, m.flags, m.method, m.packed_size, m.size, m.crc, nullptr, nullptr,
+                   *buffers);
       }
     }
     if (r != kOk) ++failed;
@@ -515,6 +515,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
   if (int32_t r = Open(path, &pkg)) return r;
   const Directory& dir = *pkg.dir;
   base::ReadableFile& file = *pkg.file;
+  BorrowedBuffers buffers(spare_buffers_);
 
   auto tell = [&](int32_t code, ZipEntryInfo& e) {
     if (notify) notify(code, e);
@@ -549,7 +550,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
 
     int32_t r = kOk;
     bool skipped = false;
-    if (!StaysInside(rel) || (rel.empty() && !m.IsFolder())) {
+    if (!IsSafeMemberPath(rel) || (rel.empty() && !m.IsFolder())) {
       r = kWriteError;  // nothing outside the destination is touched
     } else if (m.IsFolder()) {
       if (!base::ForceDirectories(env_, target)) r = kWriteError;
@@ -565,7 +566,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
           r = kWriteError;
         } else {
           r = Decode(file, data, m.flags, m.method, m.packed_size, m.size, m.crc, out.get(),
-                     run.Hook(m.packed_size));
+                     run.Hook(m.packed_size), *buffers);
           if (r == kOk && !out->Close()) r = kWriteError;
           if (r != kOk) {
             // No file with wrong or partial content stays behind.

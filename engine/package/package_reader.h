@@ -125,9 +125,14 @@ class ExtractHost {
 // taken for dead, and a new one may start.
 inline constexpr int64_t kDeadExtractionMs = 30000;
 
+struct DecodeBuffers;
+
 class PackageReader {
  public:
   explicit PackageReader(base::Env& env = base::Env::Default());
+  ~PackageReader();
+  PackageReader(const PackageReader&) = delete;
+  PackageReader& operator=(const PackageReader&) = delete;
   // The reader behind the free functions below.
   static PackageReader& Default();
 
@@ -190,6 +195,7 @@ class PackageReader {
 
   base::Env& env_;
   std::shared_ptr<const Directory> cache_;
+  std::unique_ptr<DecodeBuffers> spare_buffers_;
   std::string cache_path_;
   // The extraction in progress: its token and when it last dispatched
   // messages.

@@ -6,6 +6,7 @@
 #include "base/ini.h"
 #include "base/strings.h"
 #include "base/text.h"
+#include "engine/package/member_path.h"
 #include "engine/package/zip_writer.h"
 
 namespace mkdist {
@@ -161,6 +162,10 @@ bool Builder::CheckName(const std::string& member) {
       Error(shown + ": a file name with a character that Windows does not allow");
       return false;
     }
+  }
+  if (!package::IsSafeMemberPath(member)) {
+    Error(shown + ": a name Windows reserves for a device (CON, NUL, COM1 ...) or made of dots only");
+    return false;
   }
   if (base::OemToAnsi(base::AnsiToOem(member)) != member) {
     Error(shown + ": the name has a character that code page 866 lacks (package names are stored in it)");

@@ -95,6 +95,20 @@ TEST_F(ExtractTest, FullPathsWildcardsAndFolders) {
   EXPECT_EQ(dir_.Read("flat\\readme.txt"), "r");
 }
 
+TEST(ExtractLarge, MembersLargerThanEveryBufferComeOutWhole) {
+  // Larger than the reader's read block and its output buffers: stored
+  // noise, deflated text, and a stored member after a deflated one.
+  std::string noise(700000, '\0');
+  uint32_t x = 5;
+  for (char& ch : noise) ch = char((x = x * 1664525 + 1013904223) >> 24);
+  const std::vector<Item> items = {{"noise.bin", noise}, {"text.txt", Text(3000000, 't')}, {"again.bin", noise}};
+  TempDir dir;
+  dir.Write("_setup.dat", BuildPackage(items));
+  PackageReader reader;
+  EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, nullptr), 3);
+  for (const Item& it : items) EXPECT_TRUE(dir.Read("out\\" + it.name) == it.data) << it.name;
+}
+
 TEST_F(ExtractTest, BeforeExtractKeepsExistingFiles) {
   dir_.Write("F\\Bin\\a.exe", "existing");
   int asked = 0;
@@ -122,15 +136,16 @@ TEST_F(ExtractTest, BeforeExtractKeepsExistingFiles) {
   EXPECT_EQ(dir_.Read("F\\Bin\\a.exe"), kItems[0].data);
 }
 
-// Names that would leave the destination are refused like a write error;
-// nothing is created outside it, and the before-extract callback (which may
+// Names that would leave the destination (or name a DOS device) are refused
+// like a write error; nothing is created outside it, and the before-extract callback (which may
 // delete files) is never asked about them.
 TEST(ExtractEscape, NamesLeavingTheDestinationAreRefused) {
   const std::vector<std::string> kNames = {
       "..\\evil.txt",       "Common\\..\\..\\evil.txt", "\\evil.txt",      "\\\\server\\share\\evil.txt",
       "C:\\evil.txt",       "C:evil.txt",               "a\\..\\..\\evil", ".. \\evil.txt",
       "...\\evil.txt",      "a\\\\evil.txt",            "a\\.. .\\x",      std::string("a\0b", 3),
-      "evil.txt:stream",    "Common\\..",
+      "evil.txt:stream",    "Common\\..",             "Common\\CON",    "aux.txt",
+      "Bin\\com1.log\\x",   "nul ",
   };
   for (const std::string& name : kNames) {
     SCOPED_TRACE(name);
