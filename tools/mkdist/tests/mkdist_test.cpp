@@ -1,5 +1,7 @@
 #include "tools/mkdist/mkdist.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -248,9 +250,13 @@ TEST(Mkdist, FailuresSayWhatAndKeepThePreviousPackage) {
     const std::string before = dir.Read("out\\_setup.dat");
     if (c.setup) c.setup(dir);
     // Windows cannot make a file with a device name in the first place.
-    if (std::string(c.what) == "device name" &&
-        !base::Env::Default().FileExists(dir / "src\\User\\Bin\\nul.txt")) {
-      continue;
+    if (std::string(c.what) == "device name") {
+      std::vector<base::DirEntry> entries;
+      base::Env::Default().ListDir(dir / "src\\User\\Bin", &entries);
+      if (std::none_of(entries.begin(), entries.end(),
+                       [](const base::DirEntry& e) { return e.name == "nul.txt"; })) {
+        continue;
+      }
     }
     std::vector<std::string> args;
     for (std::string a : c.args) {
