@@ -1,4 +1,4 @@
-// Extraction: the "..\\" and destination rules, notifications, the before-
+// Extraction: the "..\" and destination rules, notifications, the before-
 // extract callback, names that would leave the destination, damaged member
 // data, I/O failures, progress and abort, re-entrancy and the directory
 // cache; and a round trip through mkdist.

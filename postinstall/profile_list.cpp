@@ -1,0 +1,227 @@
+#include "postinstall/profile_list.h"
+
+#include <array>
+#include <bitset>
+#include <climits>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/ini.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace postinstall {
+namespace {
+
+Machine* current = nullptr;
+
+// A user section is named by the 19-digit user identifier.
+constexpr size_t kUserIdLength = 19;
+constexpr int kLastNumber = 100;
+
+const char kNewUser[] = "NewUser";
+const char kResults[] = "Results";
+
+class EAddUser : public base::EError {
+ public:
+  using EError::EError;
+};
+
+std::string TwoDigits(int64_t v) {
+  std::string s = base::IntToStr(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+// Latin initials of the upper-case letters 0xC0 ("А") .. 0xDF ("Я"); 0 keeps
+// the letter (Ъ, Ы, Ь have no initial of their own).
+constexpr std::array<char, 32> kInitials = {
+    'A', 'B', 'V', 'G', 'D', 'E', 'Z', 'Z', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P',
+    'R', 'S', 'T', 'U', 'F', 'H', 'T', 'T', 'S', 'S', 0,   0,   0,   'E', 'Y', 'J'};
+constexpr unsigned char kCapitalIo = 0xA8;  // "Ё"
+
+bool ReadableFile(base::Env& env, const std::string& path) {
+  if (!env.FileExists(path)) return false;
+  return env.OpenRead(path) != nullptr;
+}
+
+// Steps 3-9: finds or adds the user; returns the identifier.
+std::string RegisterUser(base::TIniFile& request, base::Env& env) {
+  bool hasNewUser = false;
+  for (const std::string& s : request.ReadSections()) {
+    if (base::AnsiSameText(s, kNewUser)) hasNewUser = true;
+  }
+  if (!hasNewUser) throw EAddUser("Отсутствуют данные о новом пользователе");
+
+  std::string commonPath = request.ReadString(kNewUser, "CommonPath", "");
+  if (commonPath.empty()) throw EAddUser("Не указан путь к программам");
+  if (!env.DirectoryExists(commonPath)) {
+    throw EAddUser("Указанный путь к программам не существует");
+  }
+  std::string userPath = request.ReadString(kNewUser, "UserPath", "");
+  if (userPath.empty()) {
+    throw EAddUser("Не указан путь к создаваемому пользовательскому каталогу");
+  }
+  if (!env.DirectoryExists(userPath)) {
+    throw EAddUser("Указанный путь к создаваемому пользовательскому каталогу не существует");
+  }
+
+  std::string path = NormaliseUserFolder(userPath, env);
+  // A folder reached over the network is the same folder from any
+  // computer, so it pairs with no computer name.
+  std::string computer = path.rfind("\\\\", 0) == 0 ? std::string() : GetComputerNameUpper();
+
+  std::string name = request.ReadString(kNewUser, "Name", "");
+  if (name.empty()) throw EAddUser("Не указано имя создаваемого пользователя");
+
+  std::string listFile = base::IncludeTrailingBackslash(commonPath) + "Profiles\\Profiles.ini";
+  if (!env.FileExists(listFile)) {
+    throw EAddUser("По указанному пути к программам отсутствует файл списка пользователей");
+  }
+
+  base::TIniFile list(listFile, env);
+  std::vector<std::string> sections = list.ReadSections();
+  for (const std::string& s : sections) {
+    if (s.size() != kUserIdLength) continue;
+    std::string knownPath = base::IncludeTrailingBackslash(list.ReadString(s, "Path", ""));
+    std::string knownComputer = list.ReadString(s, "Computer", "");
+    if (base::AnsiSameText(path, knownPath) && base::AnsiSameText(computer, knownComputer)) {
+      return s;
+    }
+  }
+
+  // Numbers in use, as bytes: the position among all sections stands in
+  // for a missing or unreadable "Number".
+  std::bitset<256> used;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (sections[i].size() != kUserIdLength) continue;
+    int64_t pos = static_cast<int64_t>(i);
+    int64_t n = base::StrToIntDef(list.ReadString(sections[i], "Number", TwoDigits(pos)), pos);
+    if (n < INT_MIN || n > INT_MAX) n = pos;
+    used.set(static_cast<uint8_t>(n));
+  }
+  int number = 1;
+  while (number < kLastNumber && used.test(number)) ++number;
+
+  std::string id = MakeUserID(env);
+  list.WriteString(id, "Name", name);
+  list.WriteString(id, "Number", TwoDigits(number));
+  list.WriteString(id, "Login", MakeLogin(name));
+  list.WriteString(id, "Password", "");
+  list.WriteString(id, "LoginDate", "");
+  list.WriteString(id, "LoginTime", "");
+  list.WriteString(id, "Path", path);
+  list.WriteString(id, "Enabled", "1");
+  list.WriteString(id, "Computer", computer);
+  return id;
+}
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian).
+void CivilFromDays(int64_t z, int* y, int* m, int* d) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = static_cast<int>(yoe + era * 400 + (*m <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
+Machine& CurrentMachine() { return current ? *current : Machine::Default(); }
+
+Machine* SetMachine(Machine* machine) {
+  Machine* old = current;
+  current = machine;
+  return old;
+}
+
+CalendarTime DecodeFileTime(base::FileTime t) {
+  constexpr int64_t kTicksPerSecond = 10000000;
+  constexpr int64_t kDays1601To1970 = 134774;
+  int64_t secs = t / kTicksPerSecond;
+  int64_t days = secs / 86400;
+  int64_t rest = secs % 86400;
+  CalendarTime c{};
+  CivilFromDays(days - kDays1601To1970, &c.year, &c.month, &c.day);
+  c.hour = static_cast<int>(rest / 3600);
+  c.minute = static_cast<int>(rest / 60 % 60);
+  c.second = static_cast<int>(rest % 60);
+  return c;
+}
+
+std::string MakeUserID(base::Env& env) {
+  env.SleepMs(1);
+  CalendarTime now = DecodeFileTime(base::DateTimeToFileTime(env.NowLocal()));
+  std::string id = base::IntToStr(now.year) + TwoDigits(now.month) + TwoDigits(now.day) +
+                   TwoDigits(now.hour) + TwoDigits(now.minute) + TwoDigits(now.second);
+  while (id.size() < kUserIdLength) {
+    uint32_t low = CurrentMachine().TickCount() & 0xFFFF;
+    uint32_t swapped = ((low & 0xFF) << 8) | (low >> 8);
+    id += base::IntToStr(swapped);
+    env.SleepMs(1);
+  }
+  id.resize(kUserIdLength);
+  return id;
+}
+
+char TransliterateInitial(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u == kCapitalIo) return 'E';
+  if (u >= 0xC0 && u <= 0xDF && kInitials[u - 0xC0] != 0) return kInitials[u - 0xC0];
+  return c;
+}
+
+std::string MakeLogin(const std::string& name) {
+  if (name.empty()) return std::string();
+  std::string login(1, TransliterateInitial(name[0]));
+  size_t pos = name.find(' ');
+  while (pos != std::string::npos && pos + 1 < name.size()) {
+    login += TransliterateInitial(name[pos + 1]);
+    pos = name.find(' ', pos + 1);
+  }
+  return login;
+}
+
+std::string GetComputerNameUpper() {
+  return base::UpperCaseRussian(CurrentMachine().ComputerName());
+}
+
+std::string NormaliseUserFolder(const std::string& path, base::Env& env) {
+  std::string full = env.FullPath(path);
+  if (full.size() >= 3 && full[1] == ':') {
+    char drive = base::AsciiUpperCase(full.substr(0, 1))[0];
+    if (drive >= 'A' && drive <= 'Z') {
+      std::string unc = CurrentMachine().UniversalName(full);
+      if (!unc.empty()) full = unc;
+    }
+  }
+  return base::IncludeTrailingBackslash(full);
+}
+
+int AddNewUser(const std::string& requestFile, base::Env& env) {
+  if (!ReadableFile(env, requestFile)) {
+    CurrentMachine().ShowSystemError("Не удалось произвести запись сведений о пользователе.");
+    return 0;
+  }
+  base::TIniFile request(requestFile, env);
+  int result = -1;
+  std::string id;
+  std::string error;
+  try {
+    id = RegisterUser(request, env);
+    result = 0;
+  } catch (const base::EError& e) {
+    error = e.Message();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  request.WriteInteger(kResults, "Result", result);
+  request.WriteString(kResults, "UserID", id);
+  request.WriteString(kResults, "ErrorStr", error);
+  return result;
+}
+
+}  // namespace postinstall

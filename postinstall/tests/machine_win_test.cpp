@@ -1,0 +1,25 @@
+// The Windows machine as Wine provides it.
+#include <gtest/gtest.h>
+
+#include "base/testing/testing.h"
+#include "postinstall/profile_list.h"
+
+namespace postinstall {
+namespace {
+
+TEST(MachineWin, NameAndLocalDrives) {
+  Machine& m = Machine::Default();
+  std::string name = m.ComputerName();
+  EXPECT_FALSE(name.empty());
+  EXPECT_LE(name.size(), 15u);
+  testing_support::TempDir dir;
+  // A folder on a local drive has no network form and stays as it is.
+  EXPECT_EQ(m.UniversalName(dir.Path()), "");
+  EXPECT_EQ(NormaliseUserFolder(dir / "Пользователь"), dir / "Пользователь\\");
+  uint32_t a = m.TickCount();
+  base::Env::Default().SleepMs(20);
+  EXPECT_GE(m.TickCount() - a, 10u);
+}
+
+}  // namespace
+}  // namespace postinstall

@@ -1,0 +1,103 @@
+// Stand-ins for the system in the post-install tests: an Env that passes
+// everything to the real one but can fix the clock and refuse writes, and a
+// Machine with a chosen name, mapped drives and tick values.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+#include "base/strings.h"
+#include "base/text.h"
+#include "postinstall/profile_list.h"
+
+namespace postinstall {
+
+class TestEnv : public base::Env {
+ public:
+  base::Env& real = base::Env::Default();
+  // When set, NowLocal returns it and sleeping does nothing.
+  double fixedNow = 0;
+  // Writes to a path containing one of these (letter case ignored) fail.
+  std::vector<std::string> refuseWrites;
+
+  bool FileExists(const std::string& p) override { return real.FileExists(p); }
+  bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
+  bool GetAttributes(const std::string& p, uint32_t* a) override { return real.GetAttributes(p, a); }
+  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
+  bool GetFileSize(const std::string& p, uint64_t* s) override { return real.GetFileSize(p, s); }
+  bool GetModifiedTime(const std::string& p, base::FileTime* t) override {
+    return real.GetModifiedTime(p, t);
+  }
+  bool SetModifiedTime(const std::string& p, base::FileTime t) override {
+    return real.SetModifiedTime(p, t);
+  }
+  bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
+  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
+  bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
+  bool RenameFile(const std::string& f, const std::string& t) override {
+    return real.RenameFile(f, t);
+  }
+  bool CopyFileTo(const std::string& f, const std::string& t) override {
+    return real.CopyFileTo(f, t);
+  }
+  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override {
+    return real.ListDir(p, e);
+  }
+  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
+    return real.OpenRead(p);
+  }
+  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override {
+    for (const std::string& r : refuseWrites) {
+      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return nullptr;
+    }
+    return real.OpenWrite(p);
+  }
+  std::string TempPath() override { return real.TempPath(); }
+  std::string FullPath(const std::string& p) override { return real.FullPath(p); }
+  bool FreeSpace(const std::string& p, uint64_t* b) override { return real.FreeSpace(p, b); }
+  base::FileTime NowUtc() override { return real.NowUtc(); }
+  double NowLocal() override { return fixedNow != 0 ? fixedNow : real.NowLocal(); }
+  base::FileTime LocalToUtc(base::FileTime t) override { return real.LocalToUtc(t); }
+  base::FileTime UtcToLocal(base::FileTime t) override { return real.UtcToLocal(t); }
+  void SleepMs(int ms) override {
+    if (fixedNow == 0) real.SleepMs(ms);
+  }
+};
+
+// Installed while it lives.
+class TestMachine : public Machine {
+ public:
+  TestMachine() : previous_(SetMachine(this)) {}
+  ~TestMachine() override { SetMachine(previous_); }
+
+  std::string computer = "WS-01";
+  // Folder prefix (letter case ignored) -> its network form.
+  std::map<std::string, std::string> mapped;
+  // Tick values handed out in turn; when used up, the last one repeats.
+  std::deque<uint32_t> ticks{0x1234};
+  std::vector<std::string> systemBoxes;
+
+  std::string ComputerName() override { return computer; }
+  std::string UniversalName(const std::string& path) override {
+    for (const auto& [prefix, unc] : mapped) {
+      if (base::AnsiSameText(path.substr(0, prefix.size()), prefix)) {
+        return unc + path.substr(prefix.size());
+      }
+    }
+    return std::string();
+  }
+  uint32_t TickCount() override {
+    uint32_t t = ticks.front();
+    if (ticks.size() > 1) ticks.pop_front();
+    return t;
+  }
+  void ShowSystemError(const std::string& text) override { systemBoxes.push_back(text); }
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace postinstall

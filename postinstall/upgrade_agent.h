@@ -1,0 +1,17 @@
+// The delivery agent's settings, `Bin\Courier.ini` in the user folder: the
+// folder for downloaded update files and the numbered list of programs the
+// agent serves ("General"/"ActiveProgramCount", sections "Program1" ..).
+#pragma once
+
+#include "base/env.h"
+
+namespace postinstall {
+
+// Makes sure the agent of the user folder has an update folder and lists
+// the installed program once. Reads SetupAnswers (CommonPath, UserPath, both
+// given a trailing backslash in place) and SetupDescription (ProgramID).
+// Does nothing when the user folder has no `Bin\Courier.exe`. Throws
+// base::EInOutError when the settings file cannot be written.
+void UpdateUpgradeAgentSettings(base::Env& env = base::Env::Default());
+
+}  // namespace postinstall
