@@ -1,0 +1,244 @@
+// The post-install run on a real tree: the answers and the setup
+// description filled as the wizard and the launcher leave them, links
+// written by the platform's own writer into folders of the tree.
+#include "postinstall/post_install.h"
+
+#include <gtest/gtest.h>
+
+#include "base/errors.h"
+#include "base/ini.h"
+#include "base/setup_state.h"
+#include "base/strings.h"
+#include "base/testing/testing.h"
+#include "postinstall/tests/test_support.h"
+#include "shell/shell_link.h"
+
+namespace postinstall {
+namespace {
+
+using testing_support::TempDir;
+
+// One log for the wait window's calls and the message boxes, so the order
+// of the two can be checked.
+class Recorder : public WaitView, public base::MessageService {
+ public:
+  Recorder() : previous_(base::SetMessages(this)) {}
+  ~Recorder() override { base::SetMessages(previous_); }
+
+  void Show(const std::string& text) override {
+    log.push_back("show " + text);
+    ++shown;
+  }
+  void Hide() override {
+    log.push_back("hide");
+    --shown;
+  }
+  void Suspend() override { log.push_back("suspend"); }
+  void Resume() override { log.push_back("resume"); }
+  base::MsgResult Show(const std::string& text, const std::string& caption, base::MsgIcon icon,
+                       base::MsgButtons buttons) override {
+    EXPECT_EQ(caption, "Ошибка");
+    EXPECT_EQ(icon, base::MsgIcon::kError);
+    EXPECT_EQ(buttons, base::MsgButtons::kOk);
+    log.push_back("box " + text);
+    return base::MsgResult::kOk;
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const std::string& s : log) {
+      if (s.rfind("box ", 0) == 0) out.push_back(s.substr(4));
+    }
+    return out;
+  }
+
+  std::vector<std::string> log;
+  int shown = 0;
+
+ private:
+  base::MessageService* previous_;
+};
+
+// Special folders inside the test's tree; the links themselves are written
+// and read by the platform's real writer. Links whose name contains one of
+// `refuse` fail.
+class TreeShell : public shell::ShellPlatform {
+ public:
+  explicit TreeShell(const std::string& root)
+      : root_(root), previous_(shell::SetShell(this)) {}
+  ~TreeShell() override { shell::SetShell(previous_); }
+  std::string FolderPath(shell::TShellFolder f) override {
+    if (f == shell::TShellFolder::sfPrograms) return root_ + "Programs";
+    if (f == shell::TShellFolder::sfDesktop) return root_ + "Desktop";
+    return std::string();
+  }
+  void SaveLink(const std::string& file, const shell::TShellLinkData& data) override {
+    for (const std::string& r : refuse) {
+      if (file.find(r) != std::string::npos) throw shell::EPBShellLink(shell::kErrSaveLink);
+    }
+    shell::ShellPlatform::Default().SaveLink(file, data);
+  }
+  bool LoadLink(const std::string& file, shell::TShellLinkData* data) override {
+    return shell::ShellPlatform::Default().LoadLink(file, data);
+  }
+  std::vector<std::string> refuse;
+
+ private:
+  std::string root_;
+  shell::ShellPlatform* previous_;
+};
+
+const char* const kTools[] = {"Renew32.exe",  "Keeper32.exe", "Hive32.exe",
+                              "Hostview.exe", "Tabled32.exe", "Distmake.exe",
+                              "Probe32.exe",  "Courier.exe",  "Remover32.exe"};
+
+class PostInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base::ResetSetupState();
+    base::TSetupDescription& d = base::SetupDescription;
+    d.Program = "Тарнел ВЭД";
+    d.Version = "2.5.1";
+    d.ProgramFamilyName = "Тарнел";
+    d.ProgramID = "Zev32";
+    d.CommandLine = "Bin\\Zev32.exe";
+    base::TSetupAnswers& a = base::SetupAnswers;
+    a.Prepared = true;
+    a.CommonPath = common;
+    a.UserPath = dir / "Пользователь";  // as typed, without the backslash
+    a.InstallCommon = a.InstallUser = true;
+    a.CreateProgramFolder = a.CreateDesktopShortCut = true;
+    a.UserName = "Главный Бухгалтер";
+    base::WorkFolder = dir / "work";
+    base::PackagePath = dir / "CD\\_setup.dat";
+    dir.Write("work\\x", "");
+    dir.Write("Общая\\Profiles\\Profiles.ini", "");
+    dir.Write("Пользователь\\Bin\\Zev32.exe", "exe");
+  }
+  void TearDown() override { base::ResetSetupState(); }
+
+  void AllTools() const {
+    for (const char* t : kTools) dir.Write(std::string("Пользователь\\Bin\\") + t, "exe");
+  }
+  // The link read back, or a target of "<none>" when there is none.
+  shell::TShellLinkData Link(const std::string& relative) const {
+    shell::TShellLinkData d;
+    if (!shell::Shell().LoadLink(dir / relative, &d)) d.Target = "<none>";
+    return d;
+  }
+  std::vector<std::string> Users() const {
+    std::vector<std::string> out;
+    for (const std::string& s : base::TIniFile(common + "Profiles\\Profiles.ini").ReadSections()) {
+      if (s.size() == 19) out.push_back(s);
+    }
+    return out;
+  }
+
+  TempDir dir;
+  std::string common = dir / "Общая\\";
+  std::string user = dir / "Пользователь\\";
+  TreeShell shellInTree{dir.Path()};
+  TestMachine machine;
+  TestEnv env_;
+  Recorder rec;
+};
+
+TEST_F(PostInstall, ShortcutTable) {
+  AllTools();
+  RunPostInstall(rec);
+  std::string bin = user + "Bin";
+  struct {
+    std::string link, target, args, workDir;
+  } rows[] = {
+      {"Тарнел\\Тарнел ВЭД.lnk", bin + "\\Zev32.exe", "", bin + "\\"},
+      {"Тарнел\\Обновление\\Тарнел ВЭД.lnk", bin + "\\Renew32.exe", " PRG:Zev32", bin},
+      {"Тарнел\\Служебные\\Администратор пользователей.lnk", bin + "\\Keeper32.exe", "", bin},
+      {"Тарнел\\Служебные\\Редактор реестра.lnk", bin + "\\Hive32.exe", "", bin},
+      {"Тарнел\\Служебные\\Сведения о системе.lnk", bin + "\\Hostview.exe", "", bin},
+      {"Тарнел\\Служебные\\Редактор DBF файлов.lnk", bin + "\\Tabled32.exe", "", bin},
+      {"Тарнел\\Служебные\\Создание дистрибутива.lnk", bin + "\\Distmake.exe", "", bin},
+      {"Тарнел\\Служебные\\Диагностика.lnk", bin + "\\Probe32.exe", "", bin},
+      {"Тарнел\\Обновление\\Агент Доставки.lnk", bin + "\\Courier.exe", "", bin},
+      {"Тарнел\\Служебные\\Удаление Тарнел ВЭД.lnk", bin + "\\Remover32.exe", "", bin},
+  };
+  for (const auto& r : rows) {
+    shell::TShellLinkData d = Link("Programs\\" + r.link);
+    EXPECT_EQ(d.Target, r.target) << r.link;
+    EXPECT_EQ(d.Arguments, r.args) << r.link;
+    EXPECT_EQ(d.WorkingDir, r.workDir) << r.link;
+  }
+  shell::TShellLinkData desk = Link("Desktop\\Тарнел ВЭД.lnk");
+  EXPECT_EQ(desk.Target, bin + "\\Zev32.exe");
+  EXPECT_EQ(desk.WorkingDir, bin + "\\");
+  EXPECT_TRUE(rec.Boxes().empty());
+  EXPECT_EQ(rec.shown, 0);
+  EXPECT_EQ(Users().size(), 1u);
+  EXPECT_EQ(base::SetupAnswers.UserPath, user);
+  EXPECT_EQ(base::WorkFolder, dir / "work\\");
+}
+
+TEST_F(PostInstall, FailedLinksAreReportedAndTheRunGoesOn) {
+  AllTools();
+  shellInTree.refuse = {"Диагностика", "Desktop"};
+  base::Env::Default().RemoveFile(user + "Bin\\Hive32.exe");  // a missing tool: no message
+  RunPostInstall(rec);
+  EXPECT_EQ(rec.Boxes(),
+            (std::vector<std::string>{"Ошибка создания ярлыка к программе «Диагностика».",
+                                      "Ошибка создания ярлыка на рабочем столе."}));
+  // Each box between Suspend and Resume.
+  for (size_t i = 0; i < rec.log.size(); ++i) {
+    if (rec.log[i].rfind("box ", 0) != 0) continue;
+    ASSERT_GT(i, 0u);
+    ASSERT_LT(i + 1, rec.log.size());
+    EXPECT_EQ(rec.log[i - 1], "suspend");
+    EXPECT_EQ(rec.log[i + 1], "resume");
+  }
+  EXPECT_EQ(Link("Programs\\Тарнел\\Служебные\\Редактор реестра.lnk").Target, "<none>");
+  EXPECT_EQ(Link("Programs\\Тарнел\\Служебные\\Удаление Тарнел ВЭД.lnk").Target,
+            user + "Bin\\Remover32.exe");
+  EXPECT_EQ(Users().size(), 1u);
+}
+
+TEST_F(PostInstall, NoCommandLineNoShortcutsButTheUserIsRegistered) {
+  AllTools();
+  base::SetupDescription.CommandLine = "";
+  RunPostInstall(rec);
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Programs"));
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Desktop"));
+  EXPECT_EQ(Users().size(), 1u);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"show Идет создание ярлыков запуска...",
+                                               "show Запись сведений о пользователе...", "hide",
+                                               "hide"}));
+}
+
+TEST_F(PostInstall, UserRegistrationFailureIsShown) {
+  base::Env::Default().RemoveFile(common + "Profiles\\Profiles.ini");
+  RunPostInstall(rec);
+  EXPECT_EQ(rec.log,
+            (std::vector<std::string>{
+                "show Идет создание ярлыков запуска...", "show Запись сведений о пользователе...",
+                "box По указанному пути к программам отсутствует файл списка пользователей",
+                "hide", "hide"}));
+  EXPECT_FALSE(base::Env::Default().FileExists(dir / "work\\profiles.ini"));
+}
+
+TEST_F(PostInstall, NothingAfterCloseConfirmed) {
+  AllTools();
+  base::CloseConfirmed = true;
+  RunPostInstall(rec);
+  EXPECT_TRUE(rec.log.empty());
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Programs"));
+  EXPECT_FALSE(base::Env::Default().FileExists(user + "Bin\\Courier.ini"));
+  EXPECT_TRUE(Users().empty());
+}
+
+TEST_F(PostInstall, UpgradeAgentFailureEndsTheRun) {
+  AllTools();
+  env_.refuseWrites = {"Courier.ini"};
+  EXPECT_THROW(RunPostInstall(rec, env_), base::EInOutError);
+  EXPECT_EQ(rec.shown, 0);  // the wait window is hidden
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Programs"));
+  EXPECT_TRUE(Users().empty());
+}
+
+}  // namespace
+}  // namespace postinstall
