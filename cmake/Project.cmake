@@ -55,6 +55,10 @@ elseif(SETUP_FUZZ)
 endif()
 
 set(SETUP_WARNINGS -Wall -Wextra -Wshadow -Werror)
+# CreateArgs structs are meant to be filled with designated initialisers
+# naming only what differs from the defaults; g++ 12 would flag every
+# member left out.
+list(APPEND SETUP_WARNINGS -Wno-missing-field-initializers)
 if(SETUP_FUZZ)
   # Cyrillic message literals stay UTF-8 here (see above); that is expected.
   list(APPEND SETUP_WARNINGS -Wno-invalid-source-encoding)

@@ -1,0 +1,126 @@
+#include "base/ui/app.h"
+
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/strings.h"
+#include "base/ui/form.h"
+#include "base/ui/internal_win.h"
+
+namespace ui {
+namespace {
+
+std::string title;
+bool terminated = false;
+int exitCode = 0;
+
+}  // namespace
+
+namespace internal {
+
+void NoteQuit(int code) {
+  terminated = true;
+  exitCode = code;
+}
+
+}  // namespace internal
+
+void InitApplication(const std::string& t) {
+  title = t;
+  internal::EnsureInitialized();
+}
+
+const std::string& ApplicationTitle() { return title; }
+
+void DispatchOne(MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+    HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+    if (auto* form = dynamic_cast<Form*>(Window::FromHandle(root))) {
+      bool consumed = false;
+      try {
+        consumed = form->PreTranslateKey(msg);
+      } catch (...) {
+        HandleException();
+        consumed = true;
+      }
+      if (consumed) return;
+      // Enter and Esc not taken above go to the control as they are (a
+      // form may still see the Esc character in its key preview); the
+      // dialog manager would turn them into commands nobody listens to.
+      bool enterOrEsc =
+          (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) ||
+          (msg.message == WM_CHAR && (msg.wParam == L'\r' || msg.wParam == 27));
+      if (!enterOrEsc && ::IsDialogMessageW(root, &msg)) return;
+    }
+  }
+  ::TranslateMessage(&msg);
+  ::DispatchMessageW(&msg);
+}
+
+int Run() {
+  MSG msg;
+  for (;;) {
+    BOOL r = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (r == 0) {
+      internal::NoteQuit(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (r == -1) break;
+    DispatchOne(msg);
+  }
+  return exitCode;
+}
+
+void ProcessMessages() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Leave the request for the outer loop.
+      internal::NoteQuit(static_cast<int>(msg.wParam));
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    DispatchOne(msg);
+  }
+}
+
+void WaitAndProcessMessages(DWORD timeoutMs) {
+  ::MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs, QS_ALLINPUT);
+  ProcessMessages();
+}
+
+void Terminate(int code) {
+  internal::NoteQuit(code);
+  ::PostQuitMessage(code);
+}
+
+bool Terminated() { return terminated; }
+
+void ResetTerminated() {
+  terminated = false;
+  exitCode = 0;
+  // Drop a quit request still pending.
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+void HandleException() {
+  static bool busy = false;
+  if (busy) return;  // a failure inside the box itself: nothing more to show
+  busy = true;
+  try {
+    try {
+      throw;
+    } catch (const base::EError& e) {
+      base::ShowStop(e.Message());
+    } catch (const std::exception& e) {
+      base::ShowStop(base::Format("Внутренняя ошибка программы: %s.", {e.what()}));
+    } catch (...) {
+      base::ShowStop("Внутренняя ошибка программы.");
+    }
+  } catch (...) {
+  }
+  busy = false;
+}
+
+}  // namespace ui

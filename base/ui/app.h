@@ -1,0 +1,43 @@
+// The application object of the window layer: start-up, the message loop
+// and the top-level error handler.
+#pragma once
+
+#include <string>
+
+#include "base/win/winapi.h"
+
+namespace ui {
+
+// Prepares the process for windows: common controls, the layer's window
+// class (with the program's icon resource "MAINICON" when there is one) and
+// the application title (used by the task bar for unowned windows).
+void InitApplication(const std::string& title);
+const std::string& ApplicationTitle();
+
+// Runs the message loop until Terminate; returns the exit code given to
+// Terminate.
+int Run();
+// Dispatches the messages waiting now and returns. A quit request seen here
+// sets Terminated() and stays pending for the outer loop.
+void ProcessMessages();
+// Waits for the next message (or the timeout, in milliseconds) and
+// dispatches what is waiting then.
+void WaitAndProcessMessages(DWORD timeoutMs);
+// Ends the message loop with this exit code (posts the quit request).
+void Terminate(int exitCode = 0);
+bool Terminated();
+// Forgets an earlier Terminate (for tests that run several loops).
+void ResetTerminated();
+
+// Dispatches one message the way the loop does: key preview and dialog
+// keys of the form it belongs to, the form's tab and mnemonic keys, then
+// TranslateMessage / DispatchMessage.
+void DispatchOne(MSG& msg);
+
+// The top-level error handler: call inside a catch block. Shows the message
+// of the exception in flight (base::EError: its text; anything else: a
+// generic text) as a stop box. Window procedures call it for exceptions
+// escaping an event handler, so that no exception crosses the system.
+void HandleException();
+
+}  // namespace ui

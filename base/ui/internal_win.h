@@ -1,0 +1,16 @@
+// Shared between the window layer's own units only.
+#pragma once
+
+#include "base/win/winapi.h"
+// (after windows.h)
+#include <commctrl.h>
+
+namespace ui::internal {
+
+extern const wchar_t kLayerClass[];
+// Common controls and the layer's window class; idempotent.
+void EnsureInitialized();
+// Marks the loop as ended by a quit request with this exit code.
+void NoteQuit(int exitCode);
+
+}  // namespace ui::internal
