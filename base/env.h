@@ -58,6 +58,24 @@ class WritableFile {
   virtual bool Close() = 0;
 };
 
+// A file opened for reading, or for reading and writing, with read and
+// write sharing, as several processes open one registry file. Byte-range
+// locks follow the Windows rules: a range locked through one handle cannot
+// be locked through another handle, even in the same process.
+class SharedFile {
+ public:
+  virtual ~SharedFile() = default;
+  virtual bool Size(uint64_t* size) = 0;
+  // As ReadableFile::ReadAt.
+  virtual bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) = 0;
+  virtual bool WriteAt(uint64_t offset, const void* data, size_t n) = 0;
+  // Cuts (or extends) the file to `size` bytes.
+  virtual bool Truncate(uint64_t size) = 0;
+  // One attempt; never waits. The range may lie past the end of the file.
+  virtual bool TryLock(uint64_t offset, uint64_t length) = 0;
+  virtual bool Unlock(uint64_t offset, uint64_t length) = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -89,6 +107,14 @@ class Env {
 
   virtual std::unique_ptr<ReadableFile> OpenRead(const std::string& path) = 0;
   virtual std::unique_ptr<WritableFile> OpenWrite(const std::string& path) = 0;
+  // Opens an existing file (or, with `writable`, creates a missing one) with
+  // read and write sharing; nullptr on failure. The default implementation
+  // has no such files.
+  virtual std::unique_ptr<SharedFile> OpenShared(const std::string& path, bool writable) {
+    (void)path;
+    (void)writable;
+    return nullptr;
+  }
 
   // The system's temporary folder with a trailing backslash, or empty.
   virtual std::string TempPath() = 0;

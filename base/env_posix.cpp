@@ -98,6 +98,63 @@ class PosixWritableFile : public WritableFile {
   int fd_;
 };
 
+// Open-file-description locks belong to one open file, as Windows locks
+// belong to one handle, so two handles in one process exclude each other.
+class PosixSharedFile : public SharedFile {
+ public:
+  explicit PosixSharedFile(int fd) : fd_(fd) {}
+  ~PosixSharedFile() override { ::close(fd_); }
+  bool Size(uint64_t* size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return false;
+    *size = static_cast<uint64_t>(st.st_size);
+    return true;
+  }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    *got = 0;
+    while (n > 0) {
+      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + *got, n, static_cast<off_t>(offset + *got));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (r == 0) break;
+      *got += static_cast<size_t>(r);
+      n -= static_cast<size_t>(r);
+    }
+    return true;
+  }
+  bool WriteAt(uint64_t offset, const void* data, size_t n) override {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+      ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      p += w;
+      offset += static_cast<uint64_t>(w);
+      n -= static_cast<size_t>(w);
+    }
+    return true;
+  }
+  bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+  bool TryLock(uint64_t offset, uint64_t length) override { return Lock(F_WRLCK, offset, length); }
+  bool Unlock(uint64_t offset, uint64_t length) override { return Lock(F_UNLCK, offset, length); }
+
+ private:
+  bool Lock(short type, uint64_t offset, uint64_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  }
+
+  int fd_;
+};
+
 class PosixEnv : public Env {
  public:
   bool FileExists(const std::string& path) override {
@@ -203,6 +260,19 @@ class PosixEnv : public Env {
     int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixWritableFile>(fd);
+  }
+  std::unique_ptr<SharedFile> OpenShared(const std::string& path, bool writable) override {
+    // Locks need a writable descriptor here; a reader that cannot open the
+    // file for writing still gets a read-only one.
+    int fd = ::open(Native(path).c_str(), (writable ? O_RDWR | O_CREAT : O_RDWR) | O_CLOEXEC, 0666);
+    if (fd < 0 && !writable) fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixSharedFile>(fd);
   }
   std::string TempPath() override {
     const char* t = std::getenv("TMPDIR");

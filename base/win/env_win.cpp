@@ -71,6 +71,68 @@ class WinWritableFile : public WritableFile {
   UniqueFile h_;
 };
 
+class WinSharedFile : public SharedFile {
+ public:
+  explicit WinSharedFile(UniqueFile h) : h_(std::move(h)) {}
+  bool Size(uint64_t* size) override {
+    LARGE_INTEGER s;
+    if (!::GetFileSizeEx(h_.get(), &s)) return false;
+    *size = static_cast<uint64_t>(s.QuadPart);
+    return true;
+  }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    *got = 0;
+    while (n > 0) {
+      OVERLAPPED ov = At(offset + *got);
+      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+      DWORD read = 0;
+      if (!::ReadFile(h_.get(), static_cast<char*>(buf) + *got, chunk, &read, &ov)) {
+        return ::GetLastError() == ERROR_HANDLE_EOF;
+      }
+      if (read == 0) break;
+      *got += read;
+      n -= read;
+    }
+    return true;
+  }
+  bool WriteAt(uint64_t offset, const void* data, size_t n) override {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+      OVERLAPPED ov = At(offset);
+      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+      DWORD written = 0;
+      if (!::WriteFile(h_.get(), p, chunk, &written, &ov) || written == 0) return false;
+      p += written;
+      offset += written;
+      n -= written;
+    }
+    return true;
+  }
+  bool Truncate(uint64_t size) override {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFilePointerEx(h_.get(), at, nullptr, FILE_BEGIN) && ::SetEndOfFile(h_.get());
+  }
+  bool TryLock(uint64_t offset, uint64_t length) override {
+    return ::LockFile(h_.get(), Low(offset), High(offset), Low(length), High(length)) != 0;
+  }
+  bool Unlock(uint64_t offset, uint64_t length) override {
+    return ::UnlockFile(h_.get(), Low(offset), High(offset), Low(length), High(length)) != 0;
+  }
+
+ private:
+  static DWORD Low(uint64_t v) { return static_cast<DWORD>(v & 0xFFFFFFFFu); }
+  static DWORD High(uint64_t v) { return static_cast<DWORD>(v >> 32); }
+  static OVERLAPPED At(uint64_t offset) {
+    OVERLAPPED ov{};
+    ov.Offset = Low(offset);
+    ov.OffsetHigh = High(offset);
+    return ov;
+  }
+
+  UniqueFile h_;
+};
+
 class WinEnv : public Env {
  public:
   bool FileExists(const std::string& path) override {
@@ -162,6 +224,14 @@ class WinEnv : public Env {
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) return nullptr;
     return std::make_unique<WinWritableFile>(std::move(h));
+  }
+  std::unique_ptr<SharedFile> OpenShared(const std::string& path, bool writable) override {
+    DWORD access = writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    UniqueFile h(::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, writable ? OPEN_ALWAYS : OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return nullptr;
+    return std::make_unique<WinSharedFile>(std::move(h));
   }
   std::string TempPath() override {
     wchar_t buf[MAX_PATH + 2];

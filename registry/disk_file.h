@@ -1,0 +1,60 @@
+// The registry disk file, read and written by our own code.
+//
+//   signature  84 bytes  "Tevra-Soft(R) software registry(TM) disk file. Never
+//                        edit by third-party software." CR LF
+//   version     8 bytes  "TSSR-1.0"
+//   the root's node record, which holds its descendants
+// Node record (little-endian, strings Windows-1251 without terminator):
+//   u32 name length, name bytes; u32 value length (0: none), value bytes;
+//   u8 type; u32 child count; the child records in sibling order.
+// Names and values are at most 1,024 bytes. A reader ignores the first five
+// signature bytes; the version must match exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "registry/registry_tree.h"
+
+namespace registry {
+
+extern const std::string_view kRegistrySignature;  // 84 bytes
+extern const std::string_view kRegistryVersion;    // 8 bytes
+
+// Where the loader reads from: a file or, in tests and the fuzz target,
+// memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual uint64_t Size() = 0;
+  // As base::ReadableFile::ReadAt.
+  virtual bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) = 0;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view data) : data_(data) {}
+  uint64_t Size() override { return data_.size(); }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override;
+
+ private:
+  std::string_view data_;
+};
+
+// Loads a file into a tree whose root was just created (and nothing else):
+// renames the root, sets its value and type and builds its descendants.
+// Raises ERregistryError for a file of another kind or version, for a file
+// that cannot be read, and for a damaged file (cut short, a length above
+// 1,024 or past the end, a child count the rest of the file cannot hold,
+// bytes after the root record, two siblings of one name); `file_name` goes
+// into the messages. Heap exhaustion comes from the heap.
+void LoadTree(TRegistryTree& tree, ByteSource& source, const std::string& file_name);
+
+// The whole file for the tree as it is now (callers hold the heap's lock).
+std::string SaveTree(const TRegistryTree& tree);
+
+// The file of a fresh registry: an empty root "Тевра-Софт".
+std::string EmptyRegistryFile();
+
+}  // namespace registry

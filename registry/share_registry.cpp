@@ -1,0 +1,423 @@
+#include "registry/share_registry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "base/strings.h"
+#include "base/text.h"
+#include "registry/disk_file.h"
+#include "registry/shared_region.h"
+
+namespace registry {
+namespace {
+
+constexpr int kLockWaitMs = 3000;
+
+int RandomWaitMs() {
+  thread_local std::minstd_rand gen(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^
+      std::hash<std::thread::id>()(std::this_thread::get_id())));
+  return 50 + static_cast<int>(gen() % 50);
+}
+
+// Locks the first byte of a registry file, waiting a random 50-99 ms between
+// attempts for up to 3,000 ms in all.
+bool LockFirstByte(base::Env& env, base::SharedFile& file) {
+  int waited = 0;
+  while (!file.TryLock(0, 1)) {
+    if (waited >= kLockWaitMs) return false;
+    int wait = RandomWaitMs();
+    env.SleepMs(wait);
+    waited += wait;
+  }
+  return true;
+}
+
+class SharedFileSource : public ByteSource {
+ public:
+  explicit SharedFileSource(base::SharedFile& file) : file_(file) {
+    if (!file_.Size(&size_)) size_ = 0;
+  }
+  uint64_t Size() override { return size_; }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    return file_.ReadAt(offset, buf, n, got);
+  }
+
+ private:
+  base::SharedFile& file_;
+  uint64_t size_ = 0;
+};
+
+// Flushes of one file in this process are written in the order their
+// snapshots were taken: a thread that finds a newer snapshot already on disk
+// writes nothing.
+struct FileOrder {
+  std::mutex write;
+  uint64_t issued = 0;
+  uint64_t written = 0;
+};
+
+std::shared_ptr<FileOrder> OrderFor(const std::string& file_name) {
+  static std::mutex table_mutex;
+  static std::map<std::string, std::weak_ptr<FileOrder>> table;
+  std::lock_guard<std::mutex> lock(table_mutex);
+  std::string key = base::UpperCaseRussian(file_name);
+  std::shared_ptr<FileOrder> order = table[key].lock();
+  if (!order) {
+    order = std::make_shared<FileOrder>();
+    table[key] = order;
+  }
+  return order;
+}
+
+bool WriteInOrder(base::Env& env, const std::string& file_name, const std::string& bytes,
+                  FileOrder& order, uint64_t seq) {
+  std::lock_guard<std::mutex> lock(order.write);
+  if (seq < order.written) return true;
+  if (!WriteRegistryFile(env, file_name, bytes)) return false;
+  order.written = seq;
+  return true;
+}
+
+std::string SharedNameFor(const std::string& file_name) {
+  std::string name = base::UpperCaseRussian(file_name);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+}  // namespace
+
+bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string_view bytes) {
+  if (env.FileExists(file_name)) {
+    std::string backup = base::ChangeFileExt(file_name, ".bkp");
+    if (!base::AnsiSameText(backup, file_name)) {
+      uint64_t backup_size = 0, file_size = 0;
+      if (env.GetFileSize(backup, &backup_size) && env.GetFileSize(file_name, &file_size) &&
+          backup_size != file_size) {
+        env.RemoveFile(backup);
+      }
+      if (!env.FileExists(backup)) env.RenameFile(file_name, backup);
+    }
+  }
+  uint32_t attributes = 0;
+  if (env.GetAttributes(file_name, &attributes) && (attributes & base::kAttrReadOnly)) {
+    env.SetAttributes(file_name, attributes & ~uint32_t(base::kAttrReadOnly));
+  }
+  std::unique_ptr<base::SharedFile> file = env.OpenShared(file_name, true);
+  if (!file) return false;
+  if (!LockFirstByte(env, *file)) return false;
+  bool ok = file->WriteAt(0, bytes.data(), bytes.size()) && file->Truncate(bytes.size());
+  file->Unlock(0, 1);
+  return ok;
+}
+
+// ---- values -----------------------------------------------------------
+
+int64_t TRegistryValue::AsInteger() const { return base::StrToIntDef(text, 0); }
+
+bool TRegistryValue::AsBoolean() const { return text == "True"; }
+
+double TRegistryValue::AsFloat() const {
+  std::string t = base::Trim(text);
+  std::replace(t.begin(), t.end(), ',', '.');
+  if (t.empty()) return 0;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(v) ? v : 0;
+}
+
+double TRegistryValue::AsDateTime() const {
+  int d = 0, m = 0, y = 0, hh = 0, nn = 0, ss = 0;
+  std::string t = base::Trim(text);
+  int fields = std::sscanf(t.c_str(), "%d.%d.%d %d:%d:%d", &d, &m, &y, &hh, &nn, &ss);
+  if (fields < 3 || m < 1 || m > 12 || d < 1 || d > 31 || y < 1 || y > 9999 || hh < 0 ||
+      hh > 23 || nn < 0 || nn > 59 || ss < 0 || ss > 59) {
+    return 0;
+  }
+  // Days from 1899-12-30 by the proleptic Gregorian calendar.
+  auto days_from_civil = [](int64_t yy, int64_t mm, int64_t dd) {
+    yy -= mm <= 2;
+    int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
+    int64_t yoe = yy - era * 400;
+    int64_t doy = (153 * (mm + (mm > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+  };
+  double days = double(days_from_civil(y, m, d) - days_from_civil(1899, 12, 30));
+  return days + (hh * 3600 + nn * 60 + ss) / 86400.0;
+}
+
+// ---- the registry object -------------------------------------------------
+
+TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base::Env& env)
+    : file_name_(file_name),
+      shared_name_(SharedNameFor(file_name)),
+      env_(env),
+      running_flushes_(std::make_shared<std::atomic<int>>(0)) {
+  busy_ = true;
+  base::AddAppMessageHandler(this);
+  try {
+    notify_ = std::make_unique<TShareMemManager>(shared_name_ + " -=- Notify", size / 32);
+    // The region's lock is held from before the region exists until the
+    // first opener has loaded the file: a second opener never sees a half-
+    // loaded tree, and a failed load leaves no region behind.
+    std::unique_ptr<NamedLock> lock = OpenNamedLock(LockNameFor(shared_name_));
+    lock->Lock();
+    try {
+      heap_ = std::make_unique<TShareMemManager>(shared_name_, size);
+      tree_ = std::make_unique<TRegistryTree>(*heap_, notify_.get());
+      if (heap_->AttachCount() == 1) {
+        tree_->CreateRoot();
+        LoadFromDisk();
+      } else {
+        tree_->AttachRoot();
+      }
+    } catch (...) {
+      tree_.reset();
+      heap_.reset();
+      lock->Unlock();
+      throw;
+    }
+    lock->Unlock();
+  } catch (...) {
+    notify_.reset();
+    base::RemoveAppMessageHandler(this);
+    throw;
+  }
+  busy_ = false;
+}
+
+TShareRegistry::~TShareRegistry() {
+  busy_ = true;
+  base::RemoveAppMessageHandler(this);
+  int waited = 0;
+  while (running_flushes_->load() > 0 && waited < kLockWaitMs) {
+    int wait = RandomWaitMs();
+    env_.SleepMs(wait);
+    waited += wait;
+  }
+  try {
+    RemoveRules();
+  } catch (const base::EError&) {
+    // A damaged subscriber list is left behind; the heaps go anyway.
+  }
+  tree_.reset();
+  notify_.reset();
+  heap_.reset();
+}
+
+void TShareRegistry::LoadFromDisk() {
+  if (!env_.FileExists(file_name_)) {
+    // Only a missing file is created: one that exists but cannot be opened
+    // is never replaced by an empty tree.
+    std::unique_ptr<base::SharedFile> fresh = env_.OpenShared(file_name_, true);
+    std::string empty = EmptyRegistryFile();
+    if (!fresh || !fresh->WriteAt(0, empty.data(), empty.size()) ||
+        !fresh->Truncate(empty.size())) {
+      throw ERegistryError(
+          base::Format("Реестр: Не удалось создать файл реестра %s.", {file_name_}));
+    }
+  }
+  std::unique_ptr<base::SharedFile> file = env_.OpenShared(file_name_, false);
+  if (!file) {
+    throw ERegistryError(base::Format("Реестр: Не удалось открыть файл реестра %s.", {file_name_}));
+  }
+  // A writer holds the first byte while it writes: wait for it, so that the
+  // file is read whole. If it never lets go, the read goes ahead and fails
+  // or succeeds on its own.
+  bool locked = LockFirstByte(env_, *file);
+  SharedFileSource source(*file);
+  try {
+    LoadTree(*tree_, source, file_name_);
+  } catch (...) {
+    if (locked) file->Unlock(0, 1);
+    throw;
+  }
+  if (locked) file->Unlock(0, 1);
+}
+
+void TShareRegistry::OpenKey(const std::string& path) {
+  HeapLock guard(*heap_);
+  tree_->OpenKey(path);
+}
+
+void TShareRegistry::WriteString(const std::string& name, const std::string& value) {
+  HeapLock guard(*heap_);
+  tree_->WriteString(name, value);
+}
+
+void TShareRegistry::ImportText(const std::string& file_name) {
+  std::string text;
+  if (!base::ReadFileToString(env_, file_name, &text)) {
+    throw ERegistryError(base::Format("Реестр: Не удалось прочитать файл %s.", {file_name}));
+  }
+  ImportTextData(text);
+}
+
+void TShareRegistry::ImportTextData(std::string_view text) {
+  HeapLock guard(*heap_);
+  tree_->ImportText(text);
+}
+
+std::string TShareRegistry::RootName() const {
+  HeapLock guard(*heap_);
+  return tree_->RootName();
+}
+
+void TShareRegistry::Flush() {
+  if (!tree_->Modified()) return;
+  std::string bytes;
+  {
+    HeapLock guard(*heap_);
+    bytes = SaveTree(*tree_);
+  }
+  std::shared_ptr<FileOrder> order = OrderFor(file_name_);
+  uint64_t seq;
+  {
+    std::lock_guard<std::mutex> lock(order->write);
+    seq = ++order->issued;
+  }
+  ++flushes_started_;
+  running_flushes_->fetch_add(1);
+  std::thread([running = running_flushes_, order, seq, &env = env_, file = file_name_,
+               bytes = std::move(bytes)] {
+    SetIdleThreadPriority();
+    try {
+      WriteInOrder(env, file, bytes, *order, seq);
+    } catch (...) {
+      // A flush reports nothing; the file stays as it was.
+    }
+    running->fetch_sub(1);
+  }).detach();
+  env_.SleepMs(10);
+  tree_->SetModified(false);
+}
+
+bool TShareRegistry::FlushNow() {
+  std::string bytes;
+  {
+    HeapLock guard(*heap_);
+    bytes = SaveTree(*tree_);
+  }
+  std::shared_ptr<FileOrder> order = OrderFor(file_name_);
+  uint64_t seq;
+  {
+    std::lock_guard<std::mutex> lock(order->write);
+    seq = ++order->issued;
+  }
+  if (!WriteInOrder(env_, file_name_, bytes, *order, seq)) return false;
+  tree_->SetModified(false);
+  return true;
+}
+
+bool TShareRegistry::WaitForFlushes(int timeout_ms) {
+  int waited = 0;
+  while (running_flushes_->load() > 0) {
+    if (waited >= timeout_ms) return false;
+    env_.SleepMs(10);
+    waited += 10;
+  }
+  return true;
+}
+
+// ---- watch rules ---------------------------------------------------------
+
+void TShareRegistry::Watch(const std::string& name, TWatchProc proc) {
+  HeapLock guard(*heap_);
+  HeapLock notify_guard(*notify_);
+  int32_t node = tree_->FindChild(tree_->CurrentKey(), name);
+  if (node == -1) {
+    node = tree_->CreateChild(tree_->CurrentKey(), name, false);
+    tree_->SetModified(true);
+  }
+  // One subscriber entry per node and object: each change posts one
+  // message, which runs every rule of the node.
+  for (const Rule& rule : rules_) {
+    if (rule.node == node) {
+      rules_.push_back(Rule{node, rule.entry, false, std::move(proc)});
+      return;
+    }
+  }
+  uint8_t* entry = static_cast<uint8_t*>(notify_->Alloc(kSubscriberSize));
+  int32_t offset = notify_->PointerToOffset(entry);
+  int32_t first = tree_->Subscribers(node);
+  int32_t none = -1;
+  uint32_t window = base::AppWindowHandle();
+  std::memcpy(entry, &first, 4);
+  std::memcpy(entry + 4, &none, 4);
+  std::memcpy(entry + 8, &window, 4);
+  if (uint8_t* old = first == -1 ? nullptr : notify_->OffsetToPointer(first)) {
+    std::memcpy(old + 4, &offset, 4);
+  }
+  tree_->SetSubscribers(node, offset);
+  rules_.push_back(Rule{node, offset, true, std::move(proc)});
+}
+
+void TShareRegistry::WatchVariable(const std::string& name, std::string* target) {
+  Watch(name, [target](const TRegistryValue& v) { *target = v.text; });
+}
+void TShareRegistry::WatchVariable(const std::string& name, int64_t* target) {
+  Watch(name, [target](const TRegistryValue& v) { *target = v.AsInteger(); });
+}
+void TShareRegistry::WatchVariable(const std::string& name, bool* target) {
+  Watch(name, [target](const TRegistryValue& v) { *target = v.AsBoolean(); });
+}
+void TShareRegistry::WatchVariable(const std::string& name, double* target) {
+  Watch(name, [target](const TRegistryValue& v) {
+    *target = v.type == kRegDateTime ? v.AsDateTime() : v.AsFloat();
+  });
+}
+
+void TShareRegistry::RemoveRules() {
+  if (rules_.empty()) return;
+  HeapLock guard(*heap_);
+  HeapLock notify_guard(*notify_);
+  for (Rule& rule : rules_) {
+    if (!rule.owns_entry) continue;
+    uint8_t* entry = notify_->OffsetToPointer(rule.entry);
+    if (!entry || int64_t(rule.entry) + kSubscriberSize > notify_->TotalSize()) continue;
+    int32_t next, prev;
+    std::memcpy(&next, entry, 4);
+    std::memcpy(&prev, entry + 4, 4);
+    if (prev == -1) {
+      tree_->SetSubscribers(rule.node, next);
+    } else if (uint8_t* p = notify_->OffsetToPointer(prev)) {
+      std::memcpy(p, &next, 4);
+    }
+    if (next != -1) {
+      if (uint8_t* n = notify_->OffsetToPointer(next)) std::memcpy(n + 4, &prev, 4);
+    }
+    void* block = entry;
+    notify_->Free(block);
+  }
+  rules_.clear();
+}
+
+bool TShareRegistry::HandleAppMessage(const base::AppMessage& message) {
+  if (busy_ || message.message != kRegistryChangedMessage) return false;
+  bool handled = false;
+  for (size_t i = 0; i < rules_.size(); ++i) {
+    if (rules_[i].node != static_cast<int32_t>(message.lparam)) continue;
+    TRegistryValue value;
+    {
+      HeapLock guard(*heap_);
+      value.text = tree_->Value(rules_[i].node);
+      value.type = tree_->Type(rules_[i].node);
+    }
+    // Copied: the procedure may add rules.
+    TWatchProc proc = rules_[i].proc;
+    if (proc) proc(value);
+    handled = true;
+  }
+  return handled;
+}
+
+}  // namespace registry

@@ -1,0 +1,65 @@
+// Named shared memory and named cross-process locks: the platform part under
+// the shared-memory heap. On Windows a region is a page-file-backed file
+// mapping and a lock a named mutex; the native build keeps both in a table
+// inside the process, with the same lifetime rule (a region lives while
+// anything holds it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace registry {
+
+class SharedRegion {
+ public:
+  virtual ~SharedRegion() = default;
+  virtual uint8_t* Base() = 0;
+  virtual int32_t Size() = 0;  // bytes mapped into this process
+  // True when opening created the region (its bytes are zero).
+  virtual bool Created() = 0;
+};
+
+// A recursive cross-process lock.
+class NamedLock {
+ public:
+  virtual ~NamedLock() = default;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+};
+
+// A caller's block of memory as a region (tests and the fuzz target).
+class MemoryRegion : public SharedRegion {
+ public:
+  MemoryRegion(uint8_t* base, int32_t size, bool created)
+      : base_(base), size_(size), created_(created) {}
+  uint8_t* Base() override { return base_; }
+  int32_t Size() override { return size_; }
+  bool Created() override { return created_; }
+
+ private:
+  uint8_t* base_;
+  int32_t size_;
+  bool created_;
+};
+
+// Opens or creates the named region; the name is used as given. Raises
+// base::EError "Не удалось открыть общую память %s" when the region cannot
+// be created or opened and "Не удалось открыть отображение общей памяти.
+// Ошибка %d" when it cannot be mapped.
+std::unique_ptr<SharedRegion> OpenSharedRegion(const std::string& name, int32_t size);
+// Opens or creates the named lock. Never fails: a lock the system refuses
+// to make guards nothing.
+std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name);
+
+// The name of the lock that guards the region of this name.
+std::string LockNameFor(const std::string& region_name);
+
+}  // namespace registry
+
+namespace registry {
+
+// Lowers the calling thread to idle priority (background flushes).
+void SetIdleThreadPriority();
+
+}  // namespace registry

@@ -1,0 +1,85 @@
+// Named regions are page-file-backed file mappings; the lock of a region is
+// a named mutex. Both use the wide API with the name converted from
+// Windows-1251.
+#include <algorithm>
+
+#include "base/errors.h"
+#include "base/strings.h"
+#include "base/win/handle.h"
+#include "base/win/wide.h"
+#include "base/win/winapi.h"
+#include "registry/shared_region.h"
+
+namespace registry {
+namespace {
+
+class MappedRegion : public SharedRegion {
+ public:
+  MappedRegion(base::UniqueKernelHandle mapping, uint8_t* base, int32_t size, bool created)
+      : mapping_(std::move(mapping)), base_(base), size_(size), created_(created) {}
+  ~MappedRegion() override { ::UnmapViewOfFile(base_); }
+  uint8_t* Base() override { return base_; }
+  int32_t Size() override { return size_; }
+  bool Created() override { return created_; }
+
+ private:
+  base::UniqueKernelHandle mapping_;
+  uint8_t* base_;
+  int32_t size_;
+  bool created_;
+};
+
+class MutexLock : public NamedLock {
+ public:
+  explicit MutexLock(base::UniqueKernelHandle mutex) : mutex_(std::move(mutex)) {}
+  void Lock() override {
+    // WAIT_ABANDONED (a holder died) also hands the mutex over.
+    if (mutex_) ::WaitForSingleObject(mutex_.get(), INFINITE);
+  }
+  void Unlock() override {
+    if (mutex_) ::ReleaseMutex(mutex_.get());
+  }
+
+ private:
+  base::UniqueKernelHandle mutex_;
+};
+
+}  // namespace
+
+std::unique_ptr<SharedRegion> OpenSharedRegion(const std::string& name, int32_t size) {
+  std::wstring wide = base::Wide(name);
+  base::UniqueKernelHandle mapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr,
+                                                        PAGE_READWRITE, 0,
+                                                        static_cast<DWORD>(size), wide.c_str()));
+  if (!mapping) throw base::EError(base::Format("Не удалось открыть общую память %s", {name}));
+  bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+  void* view = ::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  if (!view) {
+    throw base::EError(base::Format("Не удалось открыть отображение общей памяти. Ошибка %d",
+                                    {static_cast<unsigned long>(::GetLastError())}));
+  }
+  int32_t mapped = size;
+  if (!created) {
+    // Another process made the region, maybe with another size: the view
+    // covers what it made.
+    MEMORY_BASIC_INFORMATION info{};
+    if (::VirtualQuery(view, &info, sizeof info) != 0) {
+      mapped = static_cast<int32_t>(std::min<SIZE_T>(info.RegionSize, 0x7FFFFFFF));
+    }
+  }
+  return std::make_unique<MappedRegion>(std::move(mapping), static_cast<uint8_t*>(view), mapped,
+                                        created);
+}
+
+std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name) {
+  return std::make_unique<MutexLock>(
+      base::UniqueKernelHandle(::CreateMutexW(nullptr, FALSE, base::Wide(name).c_str())));
+}
+
+}  // namespace registry
+
+namespace registry {
+
+void SetIdleThreadPriority() { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_IDLE); }
+
+}  // namespace registry

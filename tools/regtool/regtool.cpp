@@ -1,0 +1,131 @@
+// regtool: the product registry's disk files from the command line.
+//   regtool dump FILE                    the tree as registry text (UTF-8)
+//   regtool import FILE TEXTFILE         applies registry text, saves
+//   regtool set FILE KEYPATH NAME VALUE  writes one value, saves
+//   regtool info FILE                    attach count, root, keys, heap use
+// FILE is opened as the product's programs open it (5 MB of shared memory),
+// so a running program and regtool share the tree. TEXTFILE is Windows-1251
+// as the format says, or UTF-8 (a BOM, or valid UTF-8 with Cyrillic, as
+// `dump` prints it). Errors print the registry's message and exit 1.
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "base/text.h"
+#include "registry/share_registry.h"
+#include "tools/regtool/args.h"
+
+namespace {
+
+using registry::TShareRegistry;
+
+constexpr const char* kUsage =
+    "usage: regtool dump FILE\n"
+    "       regtool import FILE TEXTFILE\n"
+    "       regtool set FILE KEYPATH NAME VALUE\n"
+    "       regtool info FILE\n";
+
+// Valid UTF-8 with at least one multi-byte sequence: Windows-1251 Cyrillic
+// text practically never is.
+bool LooksLikeUtf8(std::string_view s) {
+  bool multi = false;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    multi |= n > 1;
+    i += n;
+  }
+  return multi;
+}
+
+void Save(TShareRegistry& reg) {
+  if (!reg.FlushNow()) {
+    throw base::EError(
+        base::Format("Реестр: Не удалось записать файл реестра %s.", {reg.FileName()}));
+  }
+}
+
+void RequireFile(const std::string& file) {
+  if (!base::Env::Default().FileExists(file)) {
+    throw base::EError(base::Format("Реестр: Файл %s не найден.", {file}));
+  }
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.size() < 2) {
+    regtool::WriteErr(kUsage);
+    return 2;
+  }
+  const std::string& cmd = args[0];
+  const std::string& file = args[1];
+  if (cmd == "dump" && args.size() == 2) {
+    RequireFile(file);
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    regtool::WriteOut(base::AnsiToUtf8(reg.Tree().ExportText()));
+    return 0;
+  }
+  if (cmd == "info" && args.size() == 2) {
+    RequireFile(file);
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    registry::HeapLock guard(reg.Heap());
+    registry::TRegistryTree& tree = reg.Tree();
+    int64_t keys = 0;
+    std::vector<int32_t> stack{tree.Root()};
+    while (!stack.empty()) {
+      int32_t node = stack.back();
+      stack.pop_back();
+      ++keys;
+      for (int32_t c = tree.FirstChild(node); c != -1; c = tree.Next(c)) stack.push_back(c);
+    }
+    registry::TShareMemManager& heap = reg.Heap();
+    std::string text = base::Format(
+        "attach count: %d\nroot: %s\nkeys: %d\nheap: %d bytes, %d free, fragments %d/%d\n",
+        {reg.AttachCount(), tree.RootName(), keys, heap.TotalSize(), heap.FreeBytes(),
+         heap.FragmentsUsed(), heap.FragmentCapacity()});
+    regtool::WriteOut(base::AnsiToUtf8(text));
+    return 0;
+  }
+  if (cmd == "import" && args.size() == 3) {
+    std::string text;
+    if (!base::ReadFileToString(base::Env::Default(), args[2], &text)) {
+      throw base::EError(base::Format("Реестр: Не удалось прочитать файл %s.", {args[2]}));
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      text = base::Utf8ToAnsi(text.substr(3));
+    } else if (LooksLikeUtf8(text)) {
+      text = base::Utf8ToAnsi(text);
+    }
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    reg.ImportTextData(text);
+    Save(reg);
+    return 0;
+  }
+  if (cmd == "set" && args.size() == 5) {
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    reg.OpenKey(args[2]);
+    reg.WriteString(args[3], args[4]);
+    Save(reg);
+    return 0;
+  }
+  regtool::WriteErr(kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(regtool::Arguments(argc, argv));
+  } catch (const base::EError& e) {
+    regtool::WriteErr(base::AnsiToUtf8(e.Message()) + "\n");
+  } catch (const std::exception& e) {
+    regtool::WriteErr(std::string(e.what()) + "\n");
+  }
+  return 1;
+}
