@@ -21,10 +21,14 @@ std::vector<Line> Parse(const std::string& data) {
   std::vector<Line> lines;
   size_t pos = 0;
   while (pos < data.size()) {
-    size_t end = data.find_first_of("\r\n", pos);
+    // Lines end at LF (CR LF in files the program writes); a CR elsewhere
+    // belongs to the value, as the profile API keeps it, so a two-line
+    // message stored under one key reads back whole.
+    size_t end = data.find('\n', pos);
     if (end == std::string::npos) end = data.size();
     Line line;
     line.text = data.substr(pos, end - pos);
+    if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
     std::string t = Trim(line.text);
     if (!t.empty() && t[0] == '[') {
       line.kind = Line::kSection;
@@ -37,9 +41,7 @@ std::vector<Line> Parse(const std::string& data) {
       if (eq != std::string::npos) line.value = Trim(t.substr(eq + 1));
     }
     lines.push_back(std::move(line));
-    if (end < data.size() && data[end] == '\r') ++end;
-    if (end < data.size() && data[end] == '\n') ++end;
-    pos = end;
+    pos = end < data.size() ? end + 1 : end;
   }
   return lines;
 }

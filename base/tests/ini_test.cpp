@@ -49,5 +49,15 @@ TEST(Ini, WriteCreatesAndKeepsOtherLines) {
   EXPECT_EQ(dir.Read("w.ini"), "[S]\r\nB=2\r\n");
 }
 
+TEST(Ini, CarriageReturnInsideAValue) {
+  TempDir dir;
+  TIniFile ini(dir / "m.ini");
+  ini.WriteString("Map", "Message", "First.\rSecond");
+  ini.WriteString("Map", "Error", "-1");
+  EXPECT_EQ(dir.Read("m.ini"), "[Map]\r\nMessage=First.\rSecond\r\nError=-1\r\n");
+  EXPECT_EQ(ini.ReadString("Map", "Message", ""), "First.\rSecond");
+  EXPECT_EQ(ini.ReadString("Map", "Error", ""), "-1");
+}
+
 }  // namespace
 }  // namespace base
