@@ -5,8 +5,10 @@
 #include "base/messages.h"
 #include "base/setup_state.h"
 #include "base/strings.h"
+#include "postinstall/database_map.h"
 #include "postinstall/profile_list.h"
 #include "postinstall/upgrade_agent.h"
+#include "registry/share_registry.h"
 #include "shell/shell_link.h"
 
 namespace postinstall {
@@ -54,7 +56,25 @@ void MakeLink(WaitView& wait, base::Env& env, const shell::TLinkInfo& info,
   wait.Resume();
 }
 
+// "Тевра-Софт\" and "Версия": where a user's profile store keeps the
+// version of each installed program.
+const char kProductKey[] = "\xD2\xE5\xE2\xF0\xE0-\xD1\xEE\xF4\xF2\\";
+const char kVersionValue[] = "\xC2\xE5\xF0\xF1\xE8\xFF";
+
 }  // namespace
+
+void WriteProfileStore(base::Env& env) {
+  try {
+    registry::TShareRegistry store(base::SetupAnswers.UserPath + "profile.prx",
+                                   registry::TShareRegistry::kDefaultSize, env);
+    store.OpenKey(kProductKey + base::SetupDescription.ProgramID);
+    store.WriteString(kVersionValue, base::SetupDescription.Version);
+    store.Flush();
+    env.SleepMs(100);
+  } catch (const std::exception&) {
+    // The program records its version itself when it first starts.
+  }
+}
 
 void CreateShortcuts(WaitView& wait, base::Env& env) {
   const base::TSetupDescription& d = base::SetupDescription;
@@ -121,10 +141,12 @@ void RunPostInstall(WaitView& wait, base::Env& env) {
   try {
     if (a.InstallUser) {
       a.UserPath = base::IncludeTrailingBackslash(a.UserPath);
+      WriteProfileStore(env);
       UpdateUpgradeAgentSettings(env);
       CreateShortcuts(wait, env);
       RegisterUser(wait, env);
     }
+    if (a.InstallCommon) BuildDatabaseMap(env);
   } catch (...) {
     wait.Hide();
     throw;

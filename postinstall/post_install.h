@@ -39,6 +39,10 @@ void RunPostInstall(WaitView& wait, base::Env& env = base::Env::Default());
 // The steps, each usable alone (the answers' folders must already carry
 // their trailing backslashes).
 
+// The program's version under "Тевра-Софт\<ProgramID>" in the user's
+// profile store "profile.prx" (a registry file); failures are ignored.
+void WriteProfileStore(base::Env& env = base::Env::Default());
+
 // Shortcut rows 1-10 (with CreateProgramFolder) and the desktop row (with
 // CreateDesktopShortCut), each made when its target exists; a failed link
 // is reported with the row's message between Suspend and Resume.

@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "base/testing/testing.h"
 #include "postinstall/tests/test_support.h"
+#include "registry/share_registry.h"
 #include "shell/shell_link.h"
 
 namespace postinstall {
@@ -112,6 +113,7 @@ class PostInstall : public ::testing::Test {
     base::PackagePath = dir / "CD\\_setup.dat";
     dir.Write("work\\x", "");
     dir.Write("Общая\\Profiles\\Profiles.ini", "");
+    dir.Write("Общая\\Profiles\\Profiles.~mp", "[Тевра-Софт\\Каталоги]\r\n\"a\"=S:1\r\n");
     dir.Write("Пользователь\\Bin\\Zev32.exe", "exe");
   }
   void TearDown() override { base::ResetSetupState(); }
@@ -174,6 +176,12 @@ TEST_F(PostInstall, ShortcutTable) {
   EXPECT_EQ(Users().size(), 1u);
   EXPECT_EQ(base::SetupAnswers.UserPath, user);
   EXPECT_EQ(base::WorkFolder, dir / "work\\");
+  {
+    registry::TShareRegistry store(user + "profile.prx", registry::TShareRegistry::kDefaultSize);
+    EXPECT_NE(store.Tree().ExportText().find("[Тевра-Софт\\Zev32]\r\n\"Версия\"=S:\"2.5.1\""),
+              std::string::npos)
+        << store.Tree().ExportText();
+  }
 }
 
 TEST_F(PostInstall, FailedLinksAreReportedAndTheRunGoesOn) {

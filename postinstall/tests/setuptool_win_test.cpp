@@ -51,6 +51,16 @@ TEST(SetupTool, RoutinesFromTheCommandLine) {
   EXPECT_EQ(base::TIniFile(dir / "bad.ini").ReadString("Results", "ErrorStr", ""),
             "Не указан путь к создаваемому пользовательскому каталогу");
 
+  dir.Write("Общая\\Profiles\\Profiles.~mp", "[Тевра-Софт\\Каталоги]\r\n\"a\"=S:1\r\n");
+  dir.Write("Общая\\Profiles\\Profiles.err",
+            "[Dirs]\r\nRoot=" + dir / "Общая" + "\r\n[Zev32]\r\nVer=2.5\r\n");
+  EXPECT_EQ(RunTool("dbmap \"" + dir / "Общая\\Profiles\\Profiles.err" + "\""), 0u);
+  EXPECT_TRUE(base::Env::Default().FileExists(dir / "Общая\\Profiles\\Profiles.map"));
+  base::Env::Default().RemoveFile(dir / "Общая\\Profiles\\Profiles.~mp");
+  EXPECT_EQ(RunTool("dbmap \"" + dir / "Общая\\Profiles\\Profiles.err" + "\""), 1u);
+  EXPECT_EQ(base::TIniFile(dir / "Общая\\Profiles\\Profiles.err").ReadString("Map", "Error", ""),
+            "-1");
+
   std::string folder = "Тарнел setuptool " + base::IntToStr(::GetCurrentProcessId());
   std::string target = dir / "Пользователь\\Bin\\Renew32.exe";
   EXPECT_EQ(RunTool("link Programs \"" + folder + "\\Обновление\" \"" + target +

@@ -50,10 +50,18 @@ class TestEnv : public base::Env {
     return real.OpenRead(p);
   }
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override {
-    for (const std::string& r : refuseWrites) {
-      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return nullptr;
-    }
+    if (Refused(p)) return nullptr;
     return real.OpenWrite(p);
+  }
+  bool Refused(const std::string& p) const {
+    for (const std::string& r : refuseWrites) {
+      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override {
+    if (writable && Refused(p)) return nullptr;
+    return real.OpenShared(p, writable);
   }
   std::string TempPath() override { return real.TempPath(); }
   std::string FullPath(const std::string& p) override { return real.FullPath(p); }
