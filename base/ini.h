@@ -1,12 +1,27 @@
 // INI files with the rules of the Windows profile API
 // (GetPrivateProfileString / WritePrivateProfileString), implemented on the
-// file's Windows-1251 bytes so that behaviour does not depend on the system:
-// section and key names compare without regard to letter case (Russian ANSI
-// rules), names and values are trimmed, one pair of matching quotes around a
-// value is removed, the first of duplicate sections or keys wins, a missing
-// key yields the caller's default and a key with nothing after "=" yields
-// the empty string. Writing keeps every other line of the file as it was and
-// creates the file, the section and the key as needed. Lines end in CR LF.
+// file's Windows-1251 bytes so that behaviour does not depend on the system
+// (a differential test checks it against the system's functions):
+//  - a line ends at CR LF, LF or a lone CR; blanks (space, tab, vertical
+//    tab, form feed, 0x1A) around lines, names and values are ignored;
+//  - "[name]" opens a section (the name runs to the last "]"); any other
+//    non-blank line is a key, named by what stands before its first "=";
+//    lines before the first section belong to a section with the empty name;
+//  - names compare without regard to letter case, Cyrillic included (as
+//    Windows does);
+//  - the first of duplicate sections is the one read and written, and the
+//    first of duplicate keys in it; one pair of matching quotes (" or ')
+//    around a value is removed;
+//  - a missing key, or a key line without "=", yields the caller's default
+//    (with its trailing spaces removed); a key with nothing after "=" yields
+//    the empty string;
+//  - key lists leave out lines without "=" and comment lines (";...").
+// Writing keeps every other line of the file as it was (the system's own
+// writer rewrites the whole file; the values read are the same), creates
+// the file, the section (at the end) and the key (after the section's last
+// line) as needed, and drops the value's leading blanks. Lines end in CR LF.
+// A file that starts with a UTF-8 or UTF-16 byte-order mark is read as that
+// text and written back in it, untouched lines byte for byte.
 //
 // Every call reads the file afresh (as the profile API does), so two
 // TIniFile objects on one file see each other's writes.
@@ -39,14 +54,19 @@ class TIniFile {
   void WriteInteger(const std::string& section, const std::string& key, int64_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
-  // Section names in file order (duplicates included, as the file has them).
+  // Section names in file order (duplicates included, as the file has
+  // them; empty names left out).
   std::vector<std::string> ReadSections() const;
   // Key names of the first section of that name, in file order.
   std::vector<std::string> ReadSection(const std::string& section) const;
+  // A section header of that name is in the file.
   bool SectionExists(const std::string& section) const;
+  // ReadSection(section) lists the key.
   bool ValueExists(const std::string& section, const std::string& key) const;
 
+  // Removes the first section of that name with its keys.
   void EraseSection(const std::string& section);
+  // Removes the first such key of any section of that name.
   void DeleteKey(const std::string& section, const std::string& key);
 
  private:

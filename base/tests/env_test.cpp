@@ -63,6 +63,38 @@ TEST(Env, DeleteFolderTreeRemovesEverything) {
   DeleteFolderTree(env, "C:");  // too short: left alone, no crash
 }
 
+TEST(Env, RenameCopyRemoveAndTempPath) {
+  TempDir dir;
+  Env& env = Env::Default();
+  dir.Write("a.txt", "aaa");
+  dir.Write("b.txt", "b");
+  EXPECT_FALSE(env.RenameFile(dir / "a.txt", dir / "b.txt"));  // the target exists
+  EXPECT_TRUE(env.CopyFileTo(dir / "a.txt", dir / "b.txt"));   // replaces
+  EXPECT_EQ(dir.Read("b.txt"), "aaa");
+  EXPECT_TRUE(env.RenameFile(dir / "a.txt", dir / "c.txt"));
+  EXPECT_FALSE(env.FileExists(dir / "a.txt"));
+  uint64_t size = 0;
+  EXPECT_TRUE(env.GetFileSize(dir / "c.txt", &size));
+  EXPECT_EQ(size, 3u);
+  EXPECT_FALSE(env.GetFileSize(dir.Path(), &size));  // a folder has none
+  uint32_t attrs = 0;
+  ASSERT_TRUE(env.SetAttributes(dir / "c.txt", kAttrReadOnly));
+  ASSERT_TRUE(env.GetAttributes(dir / "c.txt", &attrs));
+  EXPECT_TRUE(attrs & kAttrReadOnly);
+  ASSERT_TRUE(env.SetAttributes(dir / "c.txt", kAttrArchive));
+  EXPECT_TRUE(env.RemoveFile(dir / "c.txt"));
+  EXPECT_FALSE(env.GetAttributes(dir / "c.txt", &attrs));
+  EXPECT_FALSE(env.RemoveFile(dir / "c.txt"));
+
+  std::string temp = env.TempPath();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.back(), '\\');
+  EXPECT_TRUE(env.DirectoryExists(temp));
+  uint64_t free = 0;
+  EXPECT_TRUE(env.FreeSpace(dir.Path(), &free));
+  EXPECT_GT(free, 0u);
+}
+
 TEST(Env, ForceDirectories) {
   TempDir dir;
   Env& env = Env::Default();

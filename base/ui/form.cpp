@@ -188,6 +188,36 @@ HWND Form::ToolTip() {
   return toolTip_;
 }
 
+namespace {
+
+bool BroadcastDialogKey(Window* w, WORD vk, unsigned shift) {
+  for (Control* c : w->Controls()) {
+    auto* child = dynamic_cast<Window*>(c);
+    if (!child) continue;
+    if (child->DialogKey(vk, shift) || BroadcastDialogKey(child, vk, shift)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Form::OfferDialogKey(const MSG& msg) {
+  const WORD vk = static_cast<WORD>(msg.wParam);
+  LRESULT wants = 0;
+  switch (vk) {
+    case VK_TAB: wants = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: wants = DLGC_WANTARROWS; break;
+    case VK_RETURN: case VK_ESCAPE: case VK_CANCEL: break;
+    default: return false;
+  }
+  if (HWND focus = ::GetFocus()) {
+    LRESULT code = ::SendMessageW(focus, WM_GETDLGCODE, msg.wParam,
+                                  reinterpret_cast<LPARAM>(const_cast<MSG*>(&msg)));
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | wants)) return false;
+  }
+  return BroadcastDialogKey(this, vk, CurrentShift());
+}
+
 bool Form::PreTranslateKey(const MSG& msg) {
   if (keyPreview_) {
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
@@ -196,6 +226,7 @@ bool Form::PreTranslateKey(const MSG& msg) {
       if (KeyPress(static_cast<wchar_t>(msg.wParam))) return true;
     }
   }
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && OfferDialogKey(msg)) return true;
   if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) {
     return false;
   }

@@ -114,7 +114,8 @@ class Form : public Window {
   HWND ToolTip();
 
   // Called by the message loop for key messages of this form's windows:
-  // key preview, then Enter / Esc for the default and cancel buttons.
+  // key preview, then dialog keys offered to the windows (DialogKey), then
+  // Enter / Esc for the default and cancel buttons.
   // True when the message was consumed. Not for use elsewhere.
   bool PreTranslateKey(const MSG& msg);
 
@@ -135,6 +136,8 @@ class Form : public Window {
 
  private:
   friend class Button;
+  bool OfferDialogKey(const MSG& msg);
+
   bool keyPreview_ = false;
   bool fixedSize_ = false;
   bool modal_ = false;

@@ -157,6 +157,12 @@ class Window : public Control {
 
   const std::vector<Control*>& Controls() const { return controls_; }
 
+  // Dialog keys (Tab, arrows, Enter, Esc) that the focused control does not
+  // want are offered to every window of the form, in creation order, before
+  // the form acts on them; a window that takes one returns true and the key
+  // goes no further. `shift`: the Shift bits held (see form.h).
+  virtual bool DialogKey(WORD /*vk*/, unsigned /*shift*/) { return false; }
+
   // The window procedure of the layer's own class (for its registration).
   static WNDPROC OwnClassProcAddress();
 

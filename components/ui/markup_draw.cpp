@@ -1,0 +1,177 @@
+#include "components/ui/markup_draw.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "base/win/handle.h"
+#include "base/win/wide.h"
+#include "components/ui/draw.h"
+#include "base/ui/font.h"
+
+namespace components {
+
+HFONT CreateStyledFont(HFONT font, TFontStyles styles) {
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof lf, &lf);
+  lf.lfWeight = (styles & fsBold) ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = (styles & fsItalic) ? TRUE : FALSE;
+  lf.lfUnderline = (styles & fsUnderline) ? TRUE : FALSE;
+  return CreateFontIndirectW(&lf);
+}
+
+TFontStyles StylesOf(HFONT font) {
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof lf, &lf);
+  TFontStyles s = 0;
+  if (lf.lfWeight >= FW_BOLD) s |= fsBold;
+  if (lf.lfItalic) s |= fsItalic;
+  if (lf.lfUnderline) s |= fsUnderline;
+  return s;
+}
+
+namespace {
+
+// The eight style variants of one font, made on first use, with a cache
+// of character widths per variant.
+class StyledFonts {
+ public:
+  StyledFonts(HDC dc, HFONT base) : dc_(dc), base_(base), base_style_(StylesOf(base)) {}
+
+  HFONT Get(TFontStyles s) {
+    if (s == base_style_) return base_;
+    if (!fonts_[s]) fonts_[s].reset(CreateStyledFont(base_, s));
+    return static_cast<HFONT>(fonts_[s].get());
+  }
+
+  int Width(unsigned char ch, TFontStyles s) {
+    std::array<int, 256>& w = widths_[s];
+    if (!known_[s]) {
+      w.fill(-1);
+      known_[s] = true;
+    }
+    if (w[ch] < 0) {
+      HGDIOBJ old = SelectObject(dc_, Get(s));
+      wchar_t wc = static_cast<wchar_t>(base::AnsiCharToUnicode(ch));
+      ABC abc{};
+      if (GetCharABCWidthsW(dc_, wc, wc, &abc)) {
+        w[ch] = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+      } else {
+        SIZE size{};
+        GetTextExtentPoint32W(dc_, &wc, 1, &size);
+        w[ch] = size.cx;
+      }
+      SelectObject(dc_, old);
+    }
+    return w[ch];
+  }
+
+  TFontStyles BaseStyle() const { return base_style_; }
+
+ private:
+  HDC dc_;
+  HFONT base_;
+  TFontStyles base_style_;
+  std::array<base::UniqueGdiObject, 8> fonts_;
+  std::array<std::array<int, 256>, 8> widths_{};
+  std::array<bool, 8> known_{};
+};
+
+int DrawPlain(HDC dc, std::string_view text, UINT flags, RECT& rect) {
+  std::wstring w = base::Wide(text);
+  return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rect, flags);
+}
+
+}  // namespace
+
+int DrawMarkupText(HDC dc, HFONT font, TColor font_color, std::string_view text, UINT flags,
+                   bool word_wrap, RECT& rect) {
+  SavedDC saved(dc);
+  SelectObject(dc, font);
+  SetTextColor(dc, ColorToRGB(font_color));
+  if (text.find('<') == std::string_view::npos) return DrawPlain(dc, text, flags, rect);
+
+  TMarkup markup = ParseMarkup(text);
+  if (markup.Tags.empty() || (flags & DT_CALCRECT)) return DrawPlain(dc, StripTags(text), flags, rect);
+
+  StyledFonts fonts(dc, font);
+  std::vector<int> widths = MarkupCharWidths(
+      markup, fonts.BaseStyle(), [&fonts](unsigned char ch, TFontStyles s) { return fonts.Width(ch, s); });
+  std::vector<std::size_t> lines =
+      BreakMarkupLines(markup.Plain, widths, rect.right - rect.left, word_wrap);
+
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int line_height = tm.tmHeight + tm.tmExternalLeading;
+  SetBkMode(dc, TRANSPARENT);
+  for (const TMarkupRun& run : LayoutMarkupRuns(markup, widths, lines, fonts.BaseStyle())) {
+    SelectObject(dc, fonts.Get(run.Style));
+    SetTextColor(dc, ColorToRGB(run.Color == clDefault ? font_color : run.Color));
+    const int top = rect.top + static_cast<int>(run.Line) * line_height;
+    RECT clip{rect.left, top, rect.right, top + line_height};
+    std::wstring w = base::Wide(run.Text);
+    ExtTextOutW(dc, rect.left + run.X, top, ETO_CLIPPED, &clip, w.c_str(), static_cast<UINT>(w.size()),
+                nullptr);
+  }
+  return static_cast<int>(lines.size()) * line_height;
+}
+
+void DrawHeading(HDC dc, const RECT& rect, TColor text_color, TColor background,
+                 std::string_view title, std::string_view subtitle, int alignment,
+                 bool vertical_centre, bool transparent) {
+  SavedDC saved(dc);
+  if (!transparent) FillRectColor(dc, rect, background);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+
+  // Shared fonts of the process (the ClearType rule applies to them).
+  HFONT sub_font = ui::GetFont({.name = "Tahoma", .pointSize = 8});
+  HFONT title_font = ui::GetFont({.name = "Arial", .pointSize = 12, .bold = true});
+  TEXTMETRICW tm{};
+  SelectObject(dc, sub_font);
+  GetTextMetricsW(dc, &tm);
+  const int sub_line = subtitle.empty() ? 0 : tm.tmHeight;
+  SelectObject(dc, title_font);
+  GetTextMetricsW(dc, &tm);
+  const int title_line = tm.tmHeight;
+
+  // Title characters are packed one pixel tighter than their ABC widths.
+  std::wstring wtitle = base::Wide(title);
+  std::vector<INT> dx(wtitle.size());
+  int title_width = 0;
+  for (std::size_t i = 0; i < wtitle.size(); ++i) {
+    ABC abc{};
+    int w;
+    if (GetCharABCWidthsW(dc, wtitle[i], wtitle[i], &abc)) {
+      w = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+    } else {
+      SIZE s{};
+      GetTextExtentPoint32W(dc, &wtitle[i], 1, &s);
+      w = s.cx;
+    }
+    if (wtitle[i] != L' ') --w;
+    dx[i] = w;
+    title_width += w;
+  }
+  auto aligned_x = [&](int text_width) {
+    if (alignment == 1) return rect.left + width - text_width;
+    if (alignment == 2) return rect.left + (width - text_width) / 2;
+    return rect.left;
+  };
+  int top = rect.top;
+  if (vertical_centre) top += (height - title_line - sub_line) / 2;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(text_color));
+  ExtTextOutW(dc, aligned_x(title_width), top, 0, nullptr, wtitle.c_str(), static_cast<UINT>(wtitle.size()),
+              dx.data());
+
+  if (!subtitle.empty()) {
+    SelectObject(dc, sub_font);
+    std::wstring wsub = base::Wide(subtitle);
+    SIZE s{};
+    GetTextExtentPoint32W(dc, wsub.c_str(), static_cast<int>(wsub.size()), &s);
+    const int y = (height - title_line - sub_line) / 2 + rect.top + title_line - sub_line / 4;
+    ExtTextOutW(dc, aligned_x(s.cx), y, 0, nullptr, wsub.c_str(), static_cast<UINT>(wsub.size()), nullptr);
+  }
+}
+
+}  // namespace components

@@ -1,0 +1,91 @@
+#include "components/ui/tip_paint.h"
+
+#include <algorithm>
+
+#include "base/win/wide.h"
+#include "components/ui/markup_draw.h"
+
+namespace components {
+
+SIZE IconSize(HICON icon) {
+  SIZE s{0, 0};
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return s;
+  BITMAP bm{};
+  if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bm, &bm)) {
+    s = {bm.bmWidth, bm.bmHeight};
+  } else if (info.hbmMask && GetObjectW(info.hbmMask, sizeof bm, &bm)) {
+    s = {bm.bmWidth, bm.bmHeight / 2};  // monochrome: mask over image
+  }
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return s;
+}
+
+namespace {
+
+bool UsesMarkup(const TipPanelLook& look) {
+  return look.WebStyle && look.Caption.find('<') != std::string::npos &&
+         look.Caption.find('>') != std::string::npos;
+}
+
+// Draws (or with DT_CALCRECT measures) the caption; returns its height.
+int DrawCaption(HDC dc, const TipPanelLook& look, RECT& r, UINT flags) {
+  if (UsesMarkup(look)) return DrawMarkupText(dc, look.Font, look.FontColor, look.Caption, flags, true, r);
+  SetTextColor(dc, ColorToRGB(look.FontColor));
+  std::wstring w = base::Wide(look.Caption);
+  return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, flags);
+}
+
+}  // namespace
+
+void PaintTipPanel(HDC dc, SIZE size, const TipPanelLook& look) {
+  SavedDC saved(dc);
+  const RECT panel{0, 0, size.cx, size.cy};
+  const RECT R = look.Frame ? look.Frame->AdjustRect(panel) : panel;
+  FillRectColor(dc, R, look.Color);
+  if (look.Font) SelectObject(dc, look.Font);
+  SetBkMode(dc, TRANSPARENT);
+
+  int text_left = kTipNoImageTextLeft;
+  bool own_image_shown = false;
+  if (!look.NoImage) {
+    HICON icon = look.Enabled || look.ImageStored ? look.Image : look.DisabledImage;
+    const SIZE is = IconSize(icon);
+    if (icon) DrawIconEx(dc, R.left, R.top + (R.bottom - R.top - is.cy) / 2, icon, is.cx, is.cy, 0, nullptr, DI_NORMAL);
+    own_image_shown = icon && look.ImageStored;
+    // A gap of two pixels between the icon and the text.
+    text_left = R.left + is.cx + 2;
+  }
+
+  RECT T;
+  int text_height;
+  if (look.VertCenter) {
+    T = {text_left + (own_image_shown ? 2 : 0), R.top, R.right - 2, R.bottom};
+    RECT measured = T;
+    DrawCaption(dc, look, measured, DT_WORDBREAK | DT_CALCRECT);
+    text_height = measured.bottom - measured.top;
+    if (text_height > R.bottom - R.top) {
+      T.bottom = R.bottom;  // too tall: clipped at the bottom, not centred
+    } else {
+      T.bottom = T.top + text_height;
+      OffsetRect(&T, 0, (R.bottom - T.bottom) / 2);
+    }
+    DrawCaption(dc, look, T, DT_WORDBREAK);
+  } else {
+    T = {text_left, R.top + 2, R.right - 2, R.bottom - 2};
+    RECT measured = T;
+    DrawCaption(dc, look, measured, DT_WORDBREAK | DT_CALCRECT);
+    text_height = measured.bottom - measured.top;
+    DrawCaption(dc, look, T, DT_WORDBREAK | DT_END_ELLIPSIS);
+  }
+
+  if (look.NoImage) {
+    const int bar_height = std::min<int>(text_height, T.bottom - T.top);
+    RECT bar{kTipBarLeft, T.top, kTipBarLeft + kTipBarWidth, T.top + bar_height};
+    FillRectColor(dc, bar, look.Enabled ? clWindowText : clGrayText);
+  }
+  if (look.Frame) look.Frame->Draw(dc, panel, look.Color);
+}
+
+}  // namespace components
