@@ -105,10 +105,14 @@ TEST_F(DatabaseMap, Failures) {
   dir.Write("Общая\\Profiles\\Profiles.~mp", kImage);
   env.CreateDir(map);
   EXPECT_EQ(CreateDatabaseMap(err), -1);
-  EXPECT_EQ(Result("Message"),
-            "Не удалось произвести запись данных файл " + map +
-                ".\rУбедитесь в наличии прав на создание файлов и запись в них на заданном "
-                "устройстве, а так же в наличии свободного места");
+  // The message is stored whole; the profile rules end a line at the CR,
+  // so a reader sees its first sentence.
+  EXPECT_NE(dir.Read("Общая\\Profiles\\Profiles.err")
+                .find("Message=Не удалось произвести запись данных файл " + map +
+                      ".\rУбедитесь в наличии прав на создание файлов и запись в них на "
+                      "заданном устройстве, а так же в наличии свободного места\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Result("Message"), "Не удалось произвести запись данных файл " + map + ".");
   env.RemoveDir(map);
 
   // An image that names keys outside the registry cannot be applied.
