@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include "base/testing/testing.h"
+#include "xml/tests/xml_test_util.h"
+#include "xml/xml.h"
+
+namespace xml {
+namespace {
+
+using testing::Dump;
+using testing::U8;
+
+const std::string kProlog = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+const std::string kUtf8Prolog = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+// Parses data into doc; returns the failure message or "".
+std::string ParseInto(TXML& doc, const std::string& data) {
+  try {
+    doc.Parse(data.data(), static_cast<int64_t>(data.size()));
+  } catch (const EXMLError& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+struct TreeCase {
+  std::string data;
+  std::string tree;  // Dump of Root
+};
+
+TEST(Parser, Trees) {
+  const TreeCase cases[] = {
+      {kProlog + "<a/>", "a/"},
+      {kProlog + "\r\n<body>\r\n  <Dirs>\r\n    <Dictionary>C:\\J\\</Dictionary>\r\n  </Dirs>\r\n</body>\r\n",
+       "body(Dirs(Dictionary'C:\\J\\'))"},
+      // Mixed content: text after a child is lost.
+      {kProlog + "<a>x<b>y</b>z</a>", "a'x'(b'y')"},
+      // Comments between prolog and root and inside content are dropped;
+      // CDATA content is kept as text, then entity-decoded like any text.
+      {kProlog + "<!-- c --> <a>1<!-- <b> -->2<![CDATA[<&#60;>]]>3</a>", "a'12<<>3'"},
+      {kProlog + "<a><!--1--><!--2--><![cdata[x]]><!---->y</a>", "a'xy'"},
+      {kProlog + "<a>t<!-- to the end -->", "a't'"},
+      {kProlog + "<a><!-->x</a>", "a'x'"},  // the terminator may reuse the opener's dashes
+      // Entities in texts and attribute values; lt and gt are guillemets.
+      {kProlog + "<a k=\"&lt;&#60;&#38;#38;\">&gt;&#62;</a>", "a[k=\xAB<&]'\xBB>'"},
+      // Quotes of the other kind inside values; blanks around names.
+      {kProlog + "<a one='say \"hi\"'  two = \"it's\" three=x'3'/>",
+       "a[one=say \"hi\";two=it's;three=3]/"},
+      {kProlog + "<a k=\"v\" />", "a[k=v]/"},
+      {kProlog + "<a\r\nk=\"v\"\r\n/>", "a[k=v]/"},
+      // A tab does not end the name.
+      {kProlog + "<a\tk=\"v\"/>", "a\tk=\"v\"/"},
+      // Trailing spaces go only at the very end, before the line break.
+      {kProlog + "<r><a>  abc  \r\n</a><b>x \t </b><c>y\r\n  </c></r>", "r(a'  abc  ',b'x \t',c'y')"},
+      // The root's own text keeps its trailing blanks.
+      {kProlog + "<r>x \r\n<a/></r>", "r'x \r\n'(a/)"},
+      // Data after the root is ignored; an open root is accepted.
+      {kProlog + "<a>1</a><b>junk</c> & <<<", "a'1'"},
+      {kProlog + "<a><b><c>t", "a(b(c't'))"},
+      // Text after an empty-element tag makes it an ordinary open element.
+      {kProlog + "<r><a/>t<b/></a></r>", "r(a't'(b/))"},
+      // Prolog: case of encoding and attribute names is free, extra
+      // attributes are ignored, blanks before the root are allowed.
+      {"<?xml version=\"1.0\" encoding=\"WINDOWS-1251\" standalone=\"yes\"?> \r\n\t<a/>", "a/"},
+      {"<?xml ENCODING='Utf-8' Version='1.0' ?><a/>", "a/"},
+      // Windows-1251 bytes are characters as they are.
+      {kProlog + "<\xE0 \xEA=\"\xFF\">\xC0\xB8</\xE0>", "\xE0[\xEA=\xFF]'\xC0\xB8'"},
+  };
+  for (const TreeCase& c : cases) {
+    TXML doc;
+    EXPECT_EQ(ParseInto(doc, c.data), "") << c.data;
+    EXPECT_EQ(Dump(doc.Root()), c.tree) << c.data;
+  }
+}
+
+TEST(Parser, KeepTrailingSpaces) {
+  TXML doc;
+  doc.KeepTrailingSpaces = true;
+  ASSERT_EQ(ParseInto(doc, kProlog + "<r><a>abc  \r\n</a><b>x  </b></r>"), "");
+  EXPECT_EQ(Dump(doc.Root()), "r(a'abc  ',b'x  ')");
+}
+
+TEST(Parser, PrologAndPositions) {
+  TXML doc;
+  doc.Utf8 = true;
+  ASSERT_EQ(ParseInto(doc, kProlog + "\r\n<r>\r\n <a/></r>"), "");
+  EXPECT_FALSE(doc.Utf8);
+  EXPECT_EQ(Dump(doc.Prolog()), "xml[version=1.0;encoding=windows-1251]");
+  EXPECT_TRUE(doc.Prolog().IsProlog());
+  EXPECT_EQ(doc.Prolog().SourcePos(), 0);
+  EXPECT_EQ(doc.Root().SourcePos(), int64_t(kProlog.size() + 2));
+  EXPECT_EQ(doc.Root().Child(0)->SourcePos(), int64_t(kProlog.size() + 8));
+  EXPECT_EQ(doc.Root().Document(), &doc);
+}
+
+TEST(Parser, Utf8Documents) {
+  const TreeCase cases[] = {
+      // Cyrillic letters become the same letters in Windows-1251.
+      {kUtf8Prolog + U8(u8"<корень имя=\"Привет\">ёЁ «»</корень>"),
+       "\xEA\xEE\xF0\xE5\xED\xFC[\xE8\xEC\xFF=\xCF\xF0\xE8\xE2\xE5\xF2]'\xB8\xA8 \xAB\xBB'"},
+      // A character Windows-1251 lacks becomes "?".
+      {kUtf8Prolog + U8(u8"<a>€ ∑</a>"), "a'\x88 ?'"},
+      {kUtf8Prolog + U8(u8"<a><![CDATA[я]]><!--ж--></a>"), "a'\xFF'"},
+  };
+  for (const TreeCase& c : cases) {
+    TXML doc;
+    EXPECT_EQ(ParseInto(doc, c.data), "") << c.data;
+    EXPECT_TRUE(doc.Utf8);
+    EXPECT_EQ(Dump(doc.Root()), c.tree) << c.data;
+  }
+}
+
+TEST(Parser, FailureMessages) {
+  const std::string bad_char =
+      "xml.parse: документ поврежден [в содержимом обнаружен недопустимый символ #0]";
+  const std::string no_prolog =
+      "xml.parse: документ не является документом xml [не найдено начало пролога]";
+  const std::string between =
+      "xml.parse: пролог документа xml не является корректным [между прологом и корневым "
+      "элементов записаны данные]";
+  const std::string prolog_format =
+      "xml.parse: ошибка извлечения параметров пролога документа xml [не допустимый формат]";
+  const std::string prolog_bad =
+      "xml.parse: пролог документа xml не является корректным [пролог записан в некорректном виде]";
+  const std::string no_element =
+      "xml.parse: очередной элемент документа xml не найден [документ не является корректным]";
+  const std::string tag_format =
+      "xml.parse: ошибка извлечения параметров элемента в документе xml [не допустимый формат]";
+  const std::string closing_attrs =
+      "xml.parse: ошибка в закрывающем тэге [закрывающий тэг xml не может иметь атрибутов]";
+  const std::string closing_empty =
+      "xml.parse: ошибка в закрывающем тэге [закрывающий тэг xml не может пустым]";
+  const std::string lost = "xml.parse: ошибка в xml документе [потерянная связь тэга ";
+
+  struct Case {
+    std::string data, message;
+  } cases[] = {
+      {kProlog + std::string("<a>x\0y</a>", 10), bad_char},
+      {std::string("\0", 1), bad_char},
+      {kUtf8Prolog + "<a>\xD0</a>", bad_char},        // broken sequence
+      {kUtf8Prolog + "<a>\xD0", bad_char},            // cut off by the end
+      {kUtf8Prolog + "<a>\xE2\x82</a>", bad_char},
+      {kUtf8Prolog + "<a>\xC0\x80</a>", bad_char},    // decodes to 0
+      {kUtf8Prolog + "<a><!--\xFF--></a>", bad_char},
+      {"<?xml version", no_prolog},
+      {"", no_prolog},  // (length 0 is refused earlier; see below)
+      {kProlog + "x<a/>", between},
+      {kProlog + "<![CDATA[x]]><a/>", between},
+      {" " + kProlog + "<a/>", prolog_format},
+      {"\xEF\xBB\xBF" + kUtf8Prolog + "<a/>", prolog_format},
+      {"<!-- c -->" + kProlog + "<a/>", prolog_format},
+      {"<?xml?><a/>", prolog_format},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"><a/>", prolog_format},  // no "?"
+      {"<?xml version=\"1.0 encoding=\"utf-8\"?><a/>", prolog_format},    // open value
+      {"<?xml version=\"1.0\"?><a/>", prolog_bad},
+      {"<?xml version=\"1.1\" encoding=\"utf-8\"?><a/>", prolog_bad},
+      {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><a/>", prolog_bad},
+      {"<?XML version=\"1.0\" encoding=\"utf-8\"?><a/>", prolog_bad},
+      {kProlog, no_element},
+      {kProlog + "  \r\n", no_element},
+      {kProlog + "<a", no_element},
+      {kProlog + "<a><b", no_element},
+      {kProlog + "<a><!-- ", no_element},  // an unclosed comment is read as a tag
+      {kProlog + "< a/>", tag_format},
+      {kProlog + "<a k=\"v>x</a>", tag_format},  // a raw ">" in a value ends the tag
+      {kProlog + "<a k=\"v\" junk>x</a>", tag_format},
+      {kProlog + "<a k=>x</a>", tag_format},
+      {kProlog + "<a<b>", tag_format},
+      {kProlog + "<a><b k=\"1></b></a>", tag_format},
+      {kProlog + "<a></a k=\"1\">", closing_attrs},
+      {kProlog + "<a></a/>", closing_empty},
+      {kProlog + "<a></a />", closing_empty},
+      {kProlog + "<a><b></a>", lost + "/a]"},
+      {kProlog + "<a></A>", lost + "/A]"},
+      {kProlog + "<a\tk=\"v\"></a>", lost + "/a]"},
+  };
+  for (const Case& c : cases) {
+    if (c.data.empty()) continue;
+    TXML doc;
+    EXPECT_EQ(ParseInto(doc, c.data), c.message) << c.data;
+  }
+
+  TXML doc;
+  const char data[] = "x";
+  auto message = [](auto call) {
+    try {
+      call();
+    } catch (const EXMLError& e) {
+      return e.Message();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message([&] { ParseXml(nullptr, data, 1); }), "xml.parse: не указан компонент xml.");
+  EXPECT_EQ(message([&] { doc.Parse(nullptr, 1); }), "xml.parse: указатель на данные пуст.");
+  EXPECT_EQ(message([&] { doc.Parse(data, 0); }), "xml.parse: данные xml пусты.");
+  EXPECT_EQ(message([&] { doc.Parse(data, -1); }), "xml.parse: данные xml пусты.");
+}
+
+TEST(Parser, FailureKeepsWhatWasBuilt) {
+  TXML doc;
+  doc.Root().SetName("old");
+  ASSERT_NE(ParseInto(doc, kUtf8Prolog + "<a k=\"1\"><b>t</b><c>\xFF"), "");
+  EXPECT_EQ(Dump(doc.Root()), "a[k=1](b't')");
+  EXPECT_TRUE(doc.Utf8);
+  // A failed prolog leaves both emptied.
+  ASSERT_NE(ParseInto(doc, "<?xml?><a/>"), "");
+  EXPECT_EQ(Dump(doc.Root()), "");
+  EXPECT_EQ(Dump(doc.Prolog()), "");
+  EXPECT_FALSE(doc.Utf8);
+}
+
+// Documents made to make a careless parser search the rest of the data
+// again and again finish in linear time.
+TEST(Parser, UnclosedSectionsStayLinear) {
+  for (const char* piece : {"<!-- >", "<![CDATA[ >"}) {
+    std::string data = kProlog + "<r>";
+    while (data.size() < (1u << 19)) data += piece;
+    TXML doc;
+    EXPECT_EQ(ParseInto(doc, data), "");
+    EXPECT_GT(doc.Root().ChildCount(), 0);
+  }
+}
+
+// A file system whose reads stop short, to reach the read failure.
+class ShortReadEnv : public base::Env {
+ public:
+  explicit ShortReadEnv(base::Env& real) : real_(real) {}
+  class File : public base::ReadableFile {
+   public:
+    explicit File(std::unique_ptr<base::ReadableFile> f) : f_(std::move(f)) {}
+    uint64_t Size() const override { return f_->Size(); }
+    bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+      if (offset >= 4) {
+        *got = 0;
+        return true;
+      }
+      return f_->ReadAt(offset, buf, std::min<size_t>(n, 4 - offset), got);
+    }
+
+   private:
+    std::unique_ptr<base::ReadableFile> f_;
+  };
+  bool FileExists(const std::string& p) override { return real_.FileExists(p); }
+  bool DirectoryExists(const std::string& p) override { return real_.DirectoryExists(p); }
+  bool GetAttributes(const std::string& p, uint32_t* a) override { return real_.GetAttributes(p, a); }
+  bool SetAttributes(const std::string& p, uint32_t a) override { return real_.SetAttributes(p, a); }
+  bool GetFileSize(const std::string& p, uint64_t* s) override { return real_.GetFileSize(p, s); }
+  bool GetModifiedTime(const std::string& p, base::FileTime* t) override { return real_.GetModifiedTime(p, t); }
+  bool SetModifiedTime(const std::string& p, base::FileTime t) override { return real_.SetModifiedTime(p, t); }
+  bool CreateDir(const std::string& p) override { return real_.CreateDir(p); }
+  bool RemoveDir(const std::string& p) override { return real_.RemoveDir(p); }
+  bool RemoveFile(const std::string& p) override { return real_.RemoveFile(p); }
+  bool RenameFile(const std::string& f, const std::string& t) override { return real_.RenameFile(f, t); }
+  bool CopyFileTo(const std::string& f, const std::string& t) override { return real_.CopyFileTo(f, t); }
+  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override { return real_.ListDir(p, e); }
+  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
+    auto f = real_.OpenRead(p);
+    return f ? std::make_unique<File>(std::move(f)) : nullptr;
+  }
+  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override { return real_.OpenWrite(p); }
+  std::string TempPath() override { return real_.TempPath(); }
+  std::string FullPath(const std::string& p) override { return real_.FullPath(p); }
+  bool FreeSpace(const std::string& p, uint64_t* b) override { return real_.FreeSpace(p, b); }
+  base::FileTime NowUtc() override { return real_.NowUtc(); }
+  double NowLocal() override { return real_.NowLocal(); }
+  base::FileTime LocalToUtc(base::FileTime t) override { return real_.LocalToUtc(t); }
+  base::FileTime UtcToLocal(base::FileTime t) override { return real_.UtcToLocal(t); }
+  void SleepMs(int ms) override { real_.SleepMs(ms); }
+
+ private:
+  base::Env& real_;
+};
+
+TEST(Parser, LoadFromFile) {
+  testing_support::TempDir dir;
+  dir.Write("empty.xml", "");
+  dir.Write("ok.xml", kProlog + "<a>1</a>");
+  dir.Write("\xF4\xE0\xE9\xEB.xml", kProlog + "<b/>");  // "файл.xml"
+  auto load = [](TXML& doc, const std::string& path) {
+    try {
+      doc.LoadFromFile(path);
+    } catch (const EXMLError& e) {
+      return e.Message();
+    }
+    return std::string();
+  };
+  TXML doc;
+  const std::string missing = dir / "missing.xml";
+  EXPECT_EQ(load(doc, missing), "XML: файл " + missing + " не найден. Загрузка документа прервана.");
+  EXPECT_EQ(load(doc, dir / "empty.xml"),
+            "XML: файл " + (dir / "empty.xml") + " пуст. Загрузка документа прервана.");
+  EXPECT_EQ(load(doc, dir / "ok.xml"), "");
+  EXPECT_EQ(Dump(doc.Root()), "a'1'");
+  EXPECT_EQ(load(doc, dir / "\xF4\xE0\xE9\xEB.xml"), "");
+  EXPECT_EQ(Dump(doc.Root()), "b/");
+
+  ShortReadEnv short_env(base::Env::Default());
+  TXML cut(short_env);
+  EXPECT_EQ(load(cut, dir / "ok.xml"),
+            "XML: ошибка чтения из файла " + (dir / "ok.xml") + ". Размер файла " +
+                std::to_string(kProlog.size() + 8) +
+                ", прочитано 4 байт. Вероятно, файл поврежден. Загрузка документа прервана.");
+
+  TTevraXML tevra;
+  EXPECT_EQ(load(tevra, dir / "ok.xml"), "");
+  EXPECT_EQ(tevra.FileName, dir / "ok.xml");
+  EXPECT_NE(load(tevra, missing), "");
+  EXPECT_EQ(tevra.FileName, missing);  // stored before loading
+}
+
+}  // namespace
+}  // namespace xml
