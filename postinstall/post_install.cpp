@@ -10,6 +10,7 @@
 #include "postinstall/upgrade_agent.h"
 #include "registry/share_registry.h"
 #include "shell/shell_link.h"
+#include "xml/xml.h"
 
 namespace postinstall {
 namespace {
@@ -73,6 +74,27 @@ void WriteProfileStore(base::Env& env) {
     env.SleepMs(100);
   } catch (const std::exception&) {
     // The program records its version itself when it first starts.
+  }
+}
+
+void UpdateQuarterlyBaseSettings(base::Env& env) {
+  const base::TSetupAnswers& a = base::SetupAnswers;
+  try {
+    xml::TTevraXML doc(env);
+    doc.FileName = a.UserPath + "Bin\\Zev32.conf";
+    doc.Load();
+    xml::TXMLElement* dirs = doc.Root().ChildByName("Dirs");
+    dirs->ChildByName("Dictionary")->SetText(a.CommonPath + "Journals\\Zev32\\");
+    std::string bases;
+    if (a.InstallCommon && a.StoreBasesOnCD) {
+      bases = base::ExtractFilePath(base::PackagePath) + "Bases\\";  // left on the medium
+    } else {
+      bases = a.CommonPath + "Journals\\Zev32\\Bases\\";
+    }
+    dirs->ChildByName("Bases")->SetText(bases);
+    doc.Save();
+  } catch (const std::exception&) {
+    // The module asks for its folders itself when they are not set.
   }
 }
 
@@ -145,6 +167,7 @@ void RunPostInstall(WaitView& wait, base::Env& env) {
       UpdateUpgradeAgentSettings(env);
       CreateShortcuts(wait, env);
       RegisterUser(wait, env);
+      if (base::QuarterlyBasesAvailable(env)) UpdateQuarterlyBaseSettings(env);
     }
     if (a.InstallCommon) BuildDatabaseMap(env);
   } catch (...) {

@@ -52,4 +52,9 @@ void CreateShortcuts(WaitView& wait, base::Env& env = base::Env::Default());
 // WorkFolder, the failure text in an error dialog, the file deleted.
 void RegisterUser(WaitView& wait, base::Env& env = base::Env::Default());
 
+// Points the quarterly-database module (`Bin\Zev32.conf` in the user
+// folder, an XML document) at the dictionary and bases folders; skipped
+// when the Bin folder is missing, failures ignored.
+void UpdateQuarterlyBaseSettings(base::Env& env = base::Env::Default());
+
 }  // namespace postinstall

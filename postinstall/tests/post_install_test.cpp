@@ -127,6 +127,10 @@ class PostInstall : public ::testing::Test {
     if (!shell::Shell().LoadLink(dir / relative, &d)) d.Target = "<none>";
     return d;
   }
+  static std::string RegistryText(const std::string& file) {
+    registry::TShareRegistry reg(file, registry::TShareRegistry::kDefaultSize);
+    return reg.Tree().ExportText();
+  }
   std::vector<std::string> Users() const {
     std::vector<std::string> out;
     for (const std::string& s : base::TIniFile(common + "Profiles\\Profiles.ini").ReadSections()) {
@@ -144,10 +148,28 @@ class PostInstall : public ::testing::Test {
   Recorder rec;
 };
 
-TEST_F(PostInstall, ShortcutTable) {
+TEST_F(PostInstall, FullInstallation) {
   AllTools();
+  dir.Write("CD\\Bases\\x", "");  // the quarterly databases come with this distribution
+  base::SetupAnswers.StoreBasesOnCD = true;
   RunPostInstall(rec);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"show Идет создание ярлыков запуска...",
+                                               "show Запись сведений о пользователе...", "hide",
+                                               "hide"}));
+  EXPECT_EQ(base::SetupAnswers.UserPath, user);
+  EXPECT_EQ(base::WorkFolder, dir / "work\\");
+
+  // The profile store.
+  EXPECT_NE(RegistryText(user + "profile.prx").find("[Тевра-Софт\\Zev32]\r\n\"Версия\"=S:\"2.5.1\""),
+            std::string::npos);
+  // The delivery agent's settings.
   std::string bin = user + "Bin";
+  EXPECT_EQ(dir.Read("Пользователь\\Bin\\Courier.ini"),
+            "[Common]\r\nUpgradeFilesDir=" + common + "Upgrade\\Files\r\n[Program1]\r\n"
+            "ProgramID=Zev32\r\nUpgradeExe=" + bin + "\\\r\nExeDir=" + bin + "\\\r\n"
+            "[General]\r\nActiveProgramCount=1\r\n");
+
+  // The shortcuts.
   struct {
     std::string link, target, args, workDir;
   } rows[] = {
@@ -171,17 +193,77 @@ TEST_F(PostInstall, ShortcutTable) {
   shell::TShellLinkData desk = Link("Desktop\\Тарнел ВЭД.lnk");
   EXPECT_EQ(desk.Target, bin + "\\Zev32.exe");
   EXPECT_EQ(desk.WorkingDir, bin + "\\");
-  EXPECT_TRUE(rec.Boxes().empty());
-  EXPECT_EQ(rec.shown, 0);
+
+  // The user, and no request file left behind.
+  ASSERT_EQ(Users().size(), 1u);
+  base::TIniFile list(common + "Profiles\\Profiles.ini");
+  EXPECT_EQ(list.ReadString(Users()[0], "Name", ""), "Главный Бухгалтер");
+  EXPECT_EQ(list.ReadString(Users()[0], "Login", ""), "GB");
+  EXPECT_EQ(list.ReadString(Users()[0], "Path", ""), user);
+  EXPECT_EQ(list.ReadString(Users()[0], "Computer", ""), "WS-01");
+  EXPECT_FALSE(base::Env::Default().FileExists(dir / "work\\profiles.ini"));
+
+  // The quarterly-database module, its bases left on the medium.
+  EXPECT_EQ(dir.Read("Пользователь\\Bin\\Zev32.conf"),
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+            "<body>\r\n"
+            "  <Dirs>\r\n"
+            "    <Dictionary>" + common + "Journals\\Zev32\\</Dictionary>\r\n"
+            "    <Bases>" + dir / "CD\\Bases\\" + "</Bases>\r\n"
+            "  </Dirs>\r\n"
+            "</body>\r\n");
+
+  // The database map.
+  EXPECT_EQ(dir.Read("Общая\\Profiles\\Profiles.err"),
+            "[Dirs]\r\nRoot=" + common + "\r\n[Zev32]\r\nVer=2.5.1\r\n"
+            "[Map]\r\nError=0\r\nMessage=Нет ошибок\r\n");
+  EXPECT_NE(RegistryText(common + "Profiles\\Profiles.map").find("\"Zev32\"=S:\"2.5.1\""),
+            std::string::npos);
+}
+
+TEST_F(PostInstall, CommonPartOnly) {
+  AllTools();
+  dir.Write("CD\\Bases\\x", "");
+  base::SetupAnswers.InstallUser = false;
+  RunPostInstall(rec);
+  base::Env& env = base::Env::Default();
+  EXPECT_TRUE(env.FileExists(common + "Profiles\\Profiles.map"));
+  EXPECT_FALSE(env.FileExists(user + "profile.prx"));
+  EXPECT_FALSE(env.FileExists(user + "Bin\\Courier.ini"));
+  EXPECT_FALSE(env.FileExists(user + "Bin\\Zev32.conf"));
+  EXPECT_FALSE(env.DirectoryExists(dir / "Programs"));
+  EXPECT_TRUE(Users().empty());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"show Идет создание ярлыков запуска...", "hide"}));
+}
+
+TEST_F(PostInstall, UserPartOnly) {
+  AllTools();
+  dir.Write("CD\\Bases\\x", "");
+  base::SetupAnswers.InstallCommon = false;
+  base::SetupAnswers.StoreBasesOnCD = true;  // no matter: the bases are under the common folder
+  // An existing module file keeps what else it holds.
+  dir.Write("Пользователь\\Bin\\Zev32.conf",
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<body>\r\n"
+            "  <Dirs>\r\n    <Bases>old</Bases>\r\n    <Temp>T</Temp>\r\n  </Dirs>\r\n"
+            "  <View>1</View>\r\n</body>\r\n");
+  RunPostInstall(rec);
+  base::Env& env = base::Env::Default();
+  EXPECT_FALSE(env.FileExists(common + "Profiles\\Profiles.map"));
+  EXPECT_FALSE(env.FileExists(common + "Profiles\\Profiles.err"));
   EXPECT_EQ(Users().size(), 1u);
-  EXPECT_EQ(base::SetupAnswers.UserPath, user);
-  EXPECT_EQ(base::WorkFolder, dir / "work\\");
-  {
-    registry::TShareRegistry store(user + "profile.prx", registry::TShareRegistry::kDefaultSize);
-    EXPECT_NE(store.Tree().ExportText().find("[Тевра-Софт\\Zev32]\r\n\"Версия\"=S:\"2.5.1\""),
-              std::string::npos)
-        << store.Tree().ExportText();
-  }
+  EXPECT_EQ(Link("Programs\\Тарнел\\Тарнел ВЭД.lnk").Target, user + "Bin\\Zev32.exe");
+  EXPECT_EQ(dir.Read("Пользователь\\Bin\\Zev32.conf"),
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<body>\r\n"
+            "  <Dirs>\r\n    <Bases>" + common + "Journals\\Zev32\\Bases\\</Bases>\r\n"
+            "    <Temp>T</Temp>\r\n    <Dictionary>" + common + "Journals\\Zev32\\</Dictionary>\r\n"
+            "  </Dirs>\r\n  <View>1</View>\r\n</body>\r\n");
+
+  // Without the databases on the distribution the module is left alone.
+  env.RemoveFile(user + "Bin\\Zev32.conf");
+  env.RemoveFile(dir / "CD\\Bases\\x");
+  env.RemoveDir(dir / "CD\\Bases");
+  RunPostInstall(rec);
+  EXPECT_FALSE(env.FileExists(user + "Bin\\Zev32.conf"));
 }
 
 TEST_F(PostInstall, FailedLinksAreReportedAndTheRunGoesOn) {
