@@ -133,12 +133,14 @@ void TRegistryTree::RenameRoot(std::string_view name) {
 
 int32_t TRegistryTree::FindChild(int32_t node, std::string_view name) const {
   if (name.empty()) return node;
+  // Names are unique among siblings and only equal texts compare equal, so
+  // a byte match is the answer. Looking for it needs no system comparison
+  // (which costs far more than the bytes do), and it also finds a child in
+  // a list that another program left out of order.
   int32_t steps = MaxNodes();
   for (int32_t child = FirstChild(node); child != -1; child = Next(child)) {
     if (--steps < 0) Corrupt();
-    int c = CompareKeyNames(NameView(child), name);
-    if (c == 0) return child;
-    if (c > 0) return -1;
+    if (NameView(child) == name) return child;
   }
   return -1;
 }

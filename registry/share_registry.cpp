@@ -174,6 +174,9 @@ TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base:
     try {
       heap_ = std::make_unique<TShareMemManager>(shared_name_, size);
       tree_ = std::make_unique<TRegistryTree>(*heap_, notify_.get());
+      // Held through the heap object as well, so the allocations of a long
+      // load only count their nesting instead of asking the system.
+      HeapLock guard(*heap_);
       if (heap_->AttachCount() == 1) {
         tree_->CreateRoot();
         LoadFromDisk();

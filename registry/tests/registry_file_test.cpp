@@ -106,6 +106,30 @@ TEST_F(RegistryFileTest, SavedTreeLoadsBack) {
   EXPECT_EQ(SaveTree(reg.Tree()), saved);
 }
 
+TEST_F(RegistryFileTest, UnsavedChangesGoWithTheLastOpener) {
+  {
+    TShareRegistry reg(Path(), kSize);
+    reg.OpenKey("Тевра-Софт\\Unsaved");
+  }
+  TShareRegistry reg(Path(), kSize);
+  EXPECT_EQ(reg.Tree().ChildCount(reg.Tree().Root()), 0);
+  EXPECT_EQ(Read(), EmptyRegistryFile());
+}
+
+TEST_F(RegistryFileTest, ImportFromAFile) {
+  dir.Write("image.~mp", "[Тевра-Софт\\%Версия%]\r\n\"Zev32\"=S:\"1.0\"\r\n");
+  TShareRegistry reg(Path(), kSize);
+  reg.ImportText(dir / "image.~mp");
+  reg.OpenKey("Тевра-Софт\\%Версия%");
+  EXPECT_EQ(reg.Tree().Value(reg.Tree().FindChild(reg.Tree().CurrentKey(), "Zev32")), "1.0");
+  try {
+    reg.ImportText(dir / "missing.~mp");
+    ADD_FAILURE();
+  } catch (const ERegistryError& e) {
+    EXPECT_EQ(e.Message(), "Реестр: Не удалось прочитать файл " + (dir / "missing.~mp") + ".");
+  }
+}
+
 TEST_F(RegistryFileTest, RootNameFromTheFile) {
   struct Case {
     const char* stored;
