@@ -4,7 +4,7 @@ SHELL := /bin/bash
 export CCACHE_BASEDIR := $(CURDIR)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build build-win build-native build-fuzz test test-native test-win test-fuzz demo fuzz bench clean
+.PHONY: all deps build build-win build-native build-fuzz test test-native test-win test-fuzz demo gallery fuzz bench clean
 
 all: build
 
@@ -38,6 +38,16 @@ test-win:
 
 test-fuzz:
 	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+# Every UI component in its states, shown under a private Xvfb screen and
+# saved as build/gallery.png (the gallery at the top, the wait window in
+# the middle of the screen).
+gallery: build-win
+	tools/wine-prefix
+	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+	  tools/winerun build/win/bin/gallery.exe --screenshot build/gallery.png; status=$$?; \
+	  WINEPREFIX=$(CURDIR)/build/wine wineserver -k 2>/dev/null; \
+	  [ $$status -eq 0 ] && echo "gallery: build/gallery.png"; exit $$status
 
 fuzz: build-fuzz
 	tools/run-fuzzers build/fuzz $${SECONDS_PER_TARGET:-300}

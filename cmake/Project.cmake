@@ -1,6 +1,8 @@
 # Build-wide settings and the helper functions every subsystem uses:
 #   setup_library(name SOURCES .. [WIN_SOURCES ..] [POSIX_SOURCES ..] [DEPS ..] [WIN_DEPS ..] [WIN_ONLY])
-#   setup_tests(name SOURCES .. [WIN_SOURCES ..] [DEPS ..])   -> name_tests, one CTest test
+#   setup_tests(name SOURCES .. [WIN_SOURCES ..] [DEPS ..] [DESKTOP]) -> name_tests, one CTest test
+#     DESKTOP: the Windows tests show windows and depend on activation and
+#     focus; such tests never run at the same time as one another.
 #   setup_tool(name SOURCES .. [DEPS ..] [WIN_ONLY] [GUI])     -> bin/name(.exe)
 #   setup_fuzzer(name SOURCES .. [DEPS ..] [CORPUS dir])       -> fuzz flavour only
 #   setup_benchmark(name SOURCES .. [DEPS ..])                 -> bench flavour only
@@ -107,7 +109,7 @@ function(setup_library name)
 endfunction()
 
 function(setup_tests name)
-  cmake_parse_arguments(A "" "" "SOURCES;WIN_SOURCES;DEPS;WIN_DEPS" ${ARGN})
+  cmake_parse_arguments(A "DESKTOP" "" "SOURCES;WIN_SOURCES;DEPS;WIN_DEPS" ${ARGN})
   if(NOT (SETUP_WIN OR SETUP_NATIVE))
     return()
   endif()
@@ -120,6 +122,11 @@ function(setup_tests name)
   endif()
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  if(A_DESKTOP AND WIN32)
+    # One display for all tests: a window of another test taking the
+    # activation would take the focus away.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
+  endif()
   if(SETUP_NATIVE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1")

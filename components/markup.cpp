@@ -163,7 +163,7 @@ std::vector<TMarkupRun> LayoutMarkupRuns(const TMarkup& markup, const std::vecto
   TFontStyles style = base_style;
   TColor color = clDefault;
   std::size_t tag = 0, next_line = 1;
-  TMarkupRun run{0, 0, 0, {}, style, color};
+  TMarkupRun run{0, 0, 0, 0, {}, style, color};
   const std::size_t n = markup.Plain.size();
   for (std::size_t i = 0; i <= n; ++i) {
     bool new_line = next_line < line_starts.size() && line_starts[next_line] == i;
@@ -181,7 +181,7 @@ std::vector<TMarkupRun> LayoutMarkupRuns(const TMarkup& markup, const std::vecto
       for (; tag < markup.Tags.size() && markup.Tags[tag].Position <= i; ++tag) {
         ApplyTag(markup.Tags[tag], style, color);
       }
-      run = TMarkupRun{line, x, 0, {}, style, color};
+      run = TMarkupRun{line, i, x, 0, {}, style, color};
     }
     char c = markup.Plain[i];
     run.Text.push_back(c == kCr ? ' ' : c);

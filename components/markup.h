@@ -68,6 +68,7 @@ std::vector<std::size_t> BreakMarkupLines(std::string_view plain, const std::vec
 // from the left edge. Color clDefault means the base font colour.
 struct TMarkupRun {
   std::size_t Line = 0;
+  std::size_t Start = 0;  // index in Plain of the run's first character
   int X = 0;
   int Width = 0;
   std::string Text;  // CRs already replaced by spaces

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t total = 0;
     for (const components::TMarkupRun& r : components::LayoutMarkupRuns(m, widths, starts, 0)) {
       total += r.Text.size();
-      if (r.Line >= starts.size()) __builtin_trap();
+      if (r.Line >= starts.size() || r.Start + r.Text.size() > m.Plain.size()) __builtin_trap();
     }
     if (total != m.Plain.size()) __builtin_trap();
   }

@@ -131,20 +131,21 @@ TEST(MarkupRuns, SplitAtTagsAndLines) {
   ASSERT_EQ(starts, (std::vector<std::size_t>{0, 5, 9}));
   std::vector<TMarkupRun> runs = LayoutMarkupRuns(m, widths, starts, 0);
   struct Expected {
-    std::size_t line;
+    std::size_t line, start;
     int x;
     std::string text;
     TFontStyles style;
     TColor color;
   } expected[] = {
-      {0, 0, "ab", 0, clDefault},     {0, 20, "cd ", fsBold, clDefault},
-      {1, 0, "ef", fsBold, clRed},    {1, 20, "g ", 0, clDefault},
-      {2, 0, "h", 0, clDefault},
+      {0, 0, 0, "ab", 0, clDefault},  {0, 2, 20, "cd ", fsBold, clDefault},
+      {1, 5, 0, "ef", fsBold, clRed}, {1, 7, 20, "g ", 0, clDefault},
+      {2, 9, 0, "h", 0, clDefault},
   };
   ASSERT_EQ(runs.size(), std::size(expected));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].Line, expected[i].line) << i;
     EXPECT_EQ(runs[i].X, expected[i].x) << i;
+    EXPECT_EQ(runs[i].Start, expected[i].start) << i;
     EXPECT_EQ(runs[i].Text, expected[i].text) << i;
     EXPECT_EQ(runs[i].Style, expected[i].style) << i;
     EXPECT_EQ(runs[i].Color, expected[i].color) << i;

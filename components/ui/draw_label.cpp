@@ -29,6 +29,7 @@ TDrawLabel::TDrawLabel(ui::Window* parent, const CreateArgs& a)
     HRGN band = FrameBandRegion(rc, frame_.Width());
     RedrawWindow(Handle(), nullptr, band, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     DeleteObject(band);
+    if (autoAdjust_) AdjustSize();
   };
   frame_.OnWidthChange = [this] { Changed(); };
   if (a.align != ui::Align::kNone) SetAlign(a.align);

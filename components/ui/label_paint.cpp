@@ -91,12 +91,27 @@ SIZE DrawLabelAutoSize(HDC dc, int width, const DrawLabelLook& look) {
   if (look.Font) SelectObject(dc, look.Font);
   RECT r = TextArea({0, 0, width, 0}, look);
   r.bottom = r.top;
-  if (!look.WordWrap) r.right = r.left;
-  DrawMarkupText(dc, look.Font, look.FontColor, look.Caption, DrawLabelFlags(look) | DT_CALCRECT, look.WordWrap,
-                 r);
+  SIZE text;
+  if (look.Enabled && !ParseMarkup(look.Caption).Tags.empty()) {
+    // Drawn by the mark-up rules, so measured by them: bold parts are wider
+    // than the plain text the measuring call of DrawMarkupText sees.
+    text = MeasureMarkupText(dc, look.Font, look.Caption, look.WordWrap, r.right - r.left);
+  } else {
+    if (!look.WordWrap) r.right = r.left;
+    DrawMarkupText(dc, look.Font, look.FontColor, look.Caption, DrawLabelFlags(look) | DT_CALCRECT,
+                   look.WordWrap, r);
+    text = {r.right - r.left, r.bottom - r.top};
+  }
   const SIZE image = ImageSize(look);
-  SIZE size{r.right - r.left, std::max<LONG>(r.bottom - r.top + 1, image.cy)};
+  SIZE size{text.cx, std::max<LONG>(text.cy + 1, image.cy)};
   if (HasImage(look)) size.cx += image.cx + 5;
+  // The frame lies inside the label: room for it too, or the text it was
+  // sized for would end in an ellipsis.
+  if (look.Frame) {
+    const RECT inner = look.Frame->AdjustRect({0, 0, 0, 0});
+    size.cx += inner.left - inner.right;
+    size.cy += inner.top - inner.bottom;
+  }
   return size;
 }
 

@@ -40,7 +40,8 @@ UINT DrawLabelFlags(const DrawLabelLook& look);
 void PaintDrawLabel(HDC dc, const RECT& bounds, const DrawLabelLook& look);
 
 // The size a label with AutoAdjust takes for its text: the text height + 1
-// (at least the image's height) and the text width (+ the image's + 5).
+// (at least the image's height) and the text width (+ the image's + 5),
+// plus the frame's lines.
 // `width` is the label's current width (wrapped text keeps it).
 SIZE DrawLabelAutoSize(HDC dc, int width, const DrawLabelLook& look);
 

@@ -1,5 +1,6 @@
 #include "components/ui/markup_draw.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -77,6 +78,25 @@ class StyledFonts {
   std::array<bool, 8> known_{};
 };
 
+struct Layout {
+  std::vector<int> widths;
+  std::vector<std::size_t> lines;
+  std::vector<TMarkupRun> runs;
+  int line_height = 0;
+};
+
+Layout LayOut(HDC dc, StyledFonts& fonts, const TMarkup& markup, int max_width, bool word_wrap) {
+  Layout l;
+  l.widths = MarkupCharWidths(markup, fonts.BaseStyle(),
+                              [&fonts](unsigned char ch, TFontStyles s) { return fonts.Width(ch, s); });
+  l.lines = BreakMarkupLines(markup.Plain, l.widths, max_width, word_wrap);
+  l.runs = LayoutMarkupRuns(markup, l.widths, l.lines, fonts.BaseStyle());
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  l.line_height = tm.tmHeight + tm.tmExternalLeading;
+  return l;
+}
+
 int DrawPlain(HDC dc, std::string_view text, UINT flags, RECT& rect) {
   std::wstring w = base::Wide(text);
   return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rect, flags);
@@ -95,25 +115,36 @@ int DrawMarkupText(HDC dc, HFONT font, TColor font_color, std::string_view text,
   if (markup.Tags.empty() || (flags & DT_CALCRECT)) return DrawPlain(dc, StripTags(text), flags, rect);
 
   StyledFonts fonts(dc, font);
-  std::vector<int> widths = MarkupCharWidths(
-      markup, fonts.BaseStyle(), [&fonts](unsigned char ch, TFontStyles s) { return fonts.Width(ch, s); });
-  std::vector<std::size_t> lines =
-      BreakMarkupLines(markup.Plain, widths, rect.right - rect.left, word_wrap);
-
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  const int line_height = tm.tmHeight + tm.tmExternalLeading;
+  const Layout layout = LayOut(dc, fonts, markup, rect.right - rect.left, word_wrap);
+  const std::vector<int>& widths = layout.widths;
+  const int line_height = layout.line_height;
   SetBkMode(dc, TRANSPARENT);
-  for (const TMarkupRun& run : LayoutMarkupRuns(markup, widths, lines, fonts.BaseStyle())) {
+  for (const TMarkupRun& run : layout.runs) {
     SelectObject(dc, fonts.Get(run.Style));
     SetTextColor(dc, ColorToRGB(run.Color == clDefault ? font_color : run.Color));
     const int top = rect.top + static_cast<int>(run.Line) * line_height;
     RECT clip{rect.left, top, rect.right, top + line_height};
+    // Each character at the width it was measured with, so that runs meet
+    // exactly where the layout put them (the text's own advances may differ
+    // by a fraction of a pixel per character).
     std::wstring w = base::Wide(run.Text);
+    std::vector<INT> dx(widths.begin() + static_cast<std::ptrdiff_t>(run.Start),
+                        widths.begin() + static_cast<std::ptrdiff_t>(run.Start + run.Text.size()));
     ExtTextOutW(dc, rect.left + run.X, top, ETO_CLIPPED, &clip, w.c_str(), static_cast<UINT>(w.size()),
-                nullptr);
+                dx.data());
   }
-  return static_cast<int>(lines.size()) * line_height;
+  return static_cast<int>(layout.lines.size()) * line_height;
+}
+
+SIZE MeasureMarkupText(HDC dc, HFONT font, std::string_view text, bool word_wrap, int max_width) {
+  SavedDC saved(dc);
+  SelectObject(dc, font);
+  TMarkup markup = ParseMarkup(text);
+  StyledFonts fonts(dc, font);
+  const Layout layout = LayOut(dc, fonts, markup, max_width, word_wrap);
+  int width = 0;
+  for (const TMarkupRun& run : layout.runs) width = std::max(width, run.X + run.Width);
+  return {width, static_cast<int>(layout.lines.size()) * layout.line_height};
 }
 
 void DrawHeading(HDC dc, const RECT& rect, TColor text_color, TColor background,

@@ -19,6 +19,11 @@ namespace components {
 int DrawMarkupText(HDC dc, HFONT font, TColor font_color, std::string_view text, UINT flags,
                    bool word_wrap, RECT& rect);
 
+// The size mark-up takes when drawn by the mark-up rules (styles counted,
+// lines broken at max_width when word_wrap): the widest line and the lines'
+// height.
+SIZE MeasureMarkupText(HDC dc, HFONT font, std::string_view text, bool word_wrap, int max_width);
+
 // A bold 12-point Arial title over a regular 8-point Tahoma subtitle.
 // alignment: 0 left, 1 right, 2 centred.
 void DrawHeading(HDC dc, const RECT& rect, TColor text_color, TColor background,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ui/font.h"
 #include "base/win/handle.h"
 #include "base/win/wide.h"
 #include "components/ui/draw.h"
@@ -111,6 +112,48 @@ TEST(PanelFrame, SettersNotifyOnlyOnChange) {
   RECT r = other.AdjustRect({0, 0, 10, 10});
   EXPECT_EQ(r.top, 1);
   EXPECT_EQ(r.left, 0);
+}
+
+TEST(PanelFrame, DeviceContextFormDrawsOneWideLinePerSide) {
+  MemoryCanvas c(20, 20, RGB(255, 255, 255));
+  TPanelFrame f;
+  f.SetColor(clBlue);
+  f.SetLines(flTop);
+  f.SetWidth(3);
+  f.DrawLines(c.dc(), {0, 10, 20, 20});
+  // A 3-pixel pen centred on y 10.
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 2, 9, 18, 12), 16 * 3);
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 0, 0, 20, 8), 0);
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 0, 13, 20, 20), 0);
+}
+
+TEST(Heading, AlignmentAndBackground) {
+  const COLORREF bg = RGB(0xEE, 0xEE, 0xEE), text = RGB(0, 0, 0x80);
+  struct Case {
+    int alignment;
+    int first_min, first_max, last_min, last_max;  // ink columns of the title row
+  } cases[] = {
+      {0, 0, 3, 60, 200},
+      {1, 100, 240, 290, 300},
+      {2, 40, 120, 180, 260},
+  };
+  const std::string title = "\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA";  // "Заголовок"
+  for (const Case& k : cases) {
+    MemoryCanvas c(300, 60, RGB(1, 2, 3));
+    DrawHeading(c.dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "", k.alignment,
+                true, false);
+    EXPECT_EQ(Rgb(c.Pixel(0, 0)), Rgb(bg)) << "filled unless transparent";
+    const int first = c.FirstColumnNot(bg), last = c.LastColumnNot(bg);
+    EXPECT_GE(first, k.first_min) << k.alignment;
+    EXPECT_LE(first, k.first_max) << k.alignment;
+    EXPECT_GE(last, k.last_min) << k.alignment;
+    EXPECT_LE(last, k.last_max) << k.alignment;
+  }
+  // Transparent: only the text is drawn.
+  MemoryCanvas c(300, 60, RGB(1, 2, 3));
+  DrawHeading(c.dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "Sub", 0, true,
+              true);
+  EXPECT_EQ(Rgb(c.Pixel(299, 59)), Rgb(RGB(1, 2, 3)));
 }
 
 TEST(GroupBox, RoundedFrameSegmentsAndShadows) {
@@ -278,13 +321,14 @@ TEST(GroupBox, DisplayRect) {
 
 // Draws mark-up black on white into a fresh canvas.
 struct Drawn {
-  MemoryCanvas canvas{200, 60, RGB(255, 255, 255)};
+  explicit Drawn(int width = 200) : canvas(width, 60, RGB(255, 255, 255)) {}
+  MemoryCanvas canvas;
   int height = 0;
 };
 
 void DrawInto(Drawn& d, HFONT font, const std::string& text, UINT flags = DT_LEFT, bool wrap = false,
-              int width = 200) {
-  RECT r{0, 0, width, 60};
+              int width = 0) {
+  RECT r{0, 0, width ? width : d.canvas.width(), 60};
   d.height = DrawMarkupText(d.canvas.dc(), font, clBlack, text, flags, wrap, r);
 }
 
@@ -314,6 +358,21 @@ TEST(Markup, CapitalTagsAreNoStyleTags) {
   DrawInto(bold, f, "<u></u>ab<b>cd</b>ef");
   EXPECT_TRUE(caps.canvas.SameAs(plain.canvas));
   EXPECT_FALSE(bold.canvas.SameAs(plain.canvas));
+}
+
+TEST(Markup, RunsMeetWhereTheLayoutPutsThem) {
+  // A tag pair that changes nothing still cuts the text into two runs; no
+  // glyph may move because of it, however long the first run is.
+  for (HFONT f : {ui::GetFont(ui::FontSpec{}), ui::GetFont(ui::FontSpec{.name = "Arial", .pointSize = 9})}) {
+    const std::string text =
+        "\xC4\xEB\xE8\xED\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2 \xEF\xE5\xF0\xE5\xED\xEE\xF1\xE8\xF2\xF1\xFF "
+        "\xEF\xEE \xF1\xEB\xEE\xE2\xE0\xEC: ";  // "Длинный текст переносится по словам: "
+    Drawn whole(500), cut(500);
+    DrawInto(whole, f, "<u></u>" + text + "end of the line");
+    DrawInto(cut, f, "<u></u>" + text + "<i></i>end of the line");
+    ASSERT_LT(whole.canvas.LastColumnNot(RGB(255, 255, 255)), 490);
+    EXPECT_TRUE(whole.canvas.SameAs(cut.canvas));
+  }
 }
 
 TEST(Markup, TextWithoutTagsIsPlainDrawText) {

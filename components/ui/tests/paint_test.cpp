@@ -5,6 +5,7 @@
 
 #include "base/win/handle.h"
 #include "components/ui/label_paint.h"
+#include "components/ui/markup_draw.h"
 #include "components/ui/tests/canvas.h"
 #include "components/ui/tip_paint.h"
 
@@ -246,15 +247,35 @@ TEST(DrawLabel, CentredTransparentAndWebUnderline) {
 
 TEST(DrawLabel, AutoSizeFitsTheText) {
   base::UniqueGdiObject font(TestFont(13));
+  HFONT f = static_cast<HFONT>(font.get());
   MemoryCanvas c(10, 10);
-  DrawLabelLook look = LabelLook(static_cast<HFONT>(font.get()), "<b>Some</b> text");
-  look.WordWrap = false;
-  SIZE s = DrawLabelAutoSize(c.dc(), 65, look);
-  SelectObject(c.dc(), font.get());
+  SelectObject(c.dc(), f);
   SIZE ext{};
   GetTextExtentPoint32W(c.dc(), L"Some text", 9, &ext);
+  DrawLabelLook look = LabelLook(f, "Some <u></u>text");
+  look.WordWrap = false;
+  SIZE s = DrawLabelAutoSize(c.dc(), 65, look);
   EXPECT_EQ(s.cx, ext.cx);
   EXPECT_EQ(s.cy, ext.cy + 1);
+  // Bold parts are measured bold, as they are drawn.
+  look.Caption = "<b>Some text</b>";
+  const int bold = DrawLabelAutoSize(c.dc(), 65, look).cx;
+  base::UniqueGdiObject bold_font(CreateStyledFont(f, fsBold));
+  SelectObject(c.dc(), bold_font.get());
+  SIZE bold_ext{};
+  GetTextExtentPoint32W(c.dc(), L"Some text", 9, &bold_ext);
+  SelectObject(c.dc(), f);
+  ASSERT_GT(bold_ext.cx, ext.cx);
+  EXPECT_EQ(bold, bold_ext.cx);
+  // A frame inside the label gets its room too.
+  look.Caption = "Some text";
+  TPanelFrame frame;
+  frame.SetLines(flLeft | flTop | flRight | flBottom);
+  frame.SetWidth(2);
+  look.Frame = &frame;
+  s = DrawLabelAutoSize(c.dc(), 65, look);
+  EXPECT_EQ(s.cx, ext.cx + 4);
+  EXPECT_EQ(s.cy, ext.cy + 1 + 4);
 }
 
 }  // namespace

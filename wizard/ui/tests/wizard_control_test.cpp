@@ -2,6 +2,8 @@
 // switch, Ctrl+Tab and Ctrl+Shift+Tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,24 @@ namespace wizard {
 namespace {
 
 using testing_support::PumpMessages;
-using testing_support::TypeKey;
+
+// A key press with modifiers held, delivered to the focused window. The
+// modifiers go into this thread's key state rather than through the
+// system's input, so that the test does not depend on which window of the
+// display is in the foreground.
+void TypeKey(WORD vk, unsigned shift = 0) {
+  BYTE saved[256], held[256];
+  GetKeyboardState(saved);
+  std::copy(std::begin(saved), std::end(saved), std::begin(held));
+  auto hold = [&](int key, bool down) { held[key] = down ? 0x80 : 0; };
+  hold(VK_CONTROL, shift & ui::kShiftCtrl);
+  hold(VK_SHIFT, shift & ui::kShiftShift);
+  hold(VK_MENU, shift & ui::kShiftAlt);
+  SetKeyboardState(held);
+  testing_support::PostKey(nullptr, vk);
+  PumpMessages();
+  SetKeyboardState(saved);
+}
 
 struct Wizard {
   Wizard() {
@@ -70,7 +89,6 @@ TEST(WizardControl, CtrlTabMovesBetweenPages) {
     log.push_back((forward ? "fwd " : "back ") + std::to_string(index));
     allow = index != 1;  // page 1 is skipped
   };
-  SetForegroundWindow(w.form.Handle());
   w.edits[0]->Focus();
   TypeKey(VK_TAB, ui::kShiftCtrl);
   PumpMessages(100);
