@@ -59,35 +59,6 @@ class Recorder : public WaitView, public base::MessageService {
   base::MessageService* previous_;
 };
 
-// Special folders inside the test's tree; the links themselves are written
-// and read by the platform's real writer. Links whose name contains one of
-// `refuse` fail.
-class TreeShell : public shell::ShellPlatform {
- public:
-  explicit TreeShell(const std::string& root)
-      : root_(root), previous_(shell::SetShell(this)) {}
-  ~TreeShell() override { shell::SetShell(previous_); }
-  std::string FolderPath(shell::TShellFolder f) override {
-    if (f == shell::TShellFolder::sfPrograms) return root_ + "Programs";
-    if (f == shell::TShellFolder::sfDesktop) return root_ + "Desktop";
-    return std::string();
-  }
-  void SaveLink(const std::string& file, const shell::TShellLinkData& data) override {
-    for (const std::string& r : refuse) {
-      if (file.find(r) != std::string::npos) throw shell::EPBShellLink(shell::kErrSaveLink);
-    }
-    shell::ShellPlatform::Default().SaveLink(file, data);
-  }
-  bool LoadLink(const std::string& file, shell::TShellLinkData* data) override {
-    return shell::ShellPlatform::Default().LoadLink(file, data);
-  }
-  std::vector<std::string> refuse;
-
- private:
-  std::string root_;
-  shell::ShellPlatform* previous_;
-};
-
 const char* const kTools[] = {"Renew32.exe",  "Keeper32.exe", "Hive32.exe",
                               "Hostview.exe", "Tabled32.exe", "Distmake.exe",
                               "Probe32.exe",  "Courier.exe",  "Remover32.exe"};

@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "postinstall/profile_list.h"
+#include "shell/shell_link.h"
 
 namespace postinstall {
 
@@ -106,6 +107,35 @@ class TestMachine : public Machine {
 
  private:
   Machine* previous_;
+};
+
+// Special folders inside the test's tree; the links themselves are written
+// and read by the platform's real writer. Links whose name contains one of
+// `refuse` fail.
+class TreeShell : public shell::ShellPlatform {
+ public:
+  explicit TreeShell(const std::string& root)
+      : root_(root), previous_(shell::SetShell(this)) {}
+  ~TreeShell() override { shell::SetShell(previous_); }
+  std::string FolderPath(shell::TShellFolder f) override {
+    if (f == shell::TShellFolder::sfPrograms) return root_ + "Programs";
+    if (f == shell::TShellFolder::sfDesktop) return root_ + "Desktop";
+    return std::string();
+  }
+  void SaveLink(const std::string& file, const shell::TShellLinkData& data) override {
+    for (const std::string& r : refuse) {
+      if (file.find(r) != std::string::npos) throw shell::EPBShellLink(shell::kErrSaveLink);
+    }
+    shell::ShellPlatform::Default().SaveLink(file, data);
+  }
+  bool LoadLink(const std::string& file, shell::TShellLinkData* data) override {
+    return shell::ShellPlatform::Default().LoadLink(file, data);
+  }
+  std::vector<std::string> refuse;
+
+ private:
+  std::string root_;
+  shell::ShellPlatform* previous_;
 };
 
 }  // namespace postinstall
