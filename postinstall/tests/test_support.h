@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "postinstall/profile_list.h"
+#include "shell/shell_link.h"
 
 namespace postinstall {
 
@@ -50,10 +51,18 @@ class TestEnv : public base::Env {
     return real.OpenRead(p);
   }
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override {
-    for (const std::string& r : refuseWrites) {
-      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return nullptr;
-    }
+    if (Refused(p)) return nullptr;
     return real.OpenWrite(p);
+  }
+  bool Refused(const std::string& p) const {
+    for (const std::string& r : refuseWrites) {
+      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override {
+    if (writable && Refused(p)) return nullptr;
+    return real.OpenShared(p, writable);
   }
   std::string TempPath() override { return real.TempPath(); }
   std::string FullPath(const std::string& p) override { return real.FullPath(p); }
@@ -98,6 +107,35 @@ class TestMachine : public Machine {
 
  private:
   Machine* previous_;
+};
+
+// Special folders inside the test's tree; the links themselves are written
+// and read by the platform's real writer. Links whose name contains one of
+// `refuse` fail.
+class TreeShell : public shell::ShellPlatform {
+ public:
+  explicit TreeShell(const std::string& root)
+      : root_(root), previous_(shell::SetShell(this)) {}
+  ~TreeShell() override { shell::SetShell(previous_); }
+  std::string FolderPath(shell::TShellFolder f) override {
+    if (f == shell::TShellFolder::sfPrograms) return root_ + "Programs";
+    if (f == shell::TShellFolder::sfDesktop) return root_ + "Desktop";
+    return std::string();
+  }
+  void SaveLink(const std::string& file, const shell::TShellLinkData& data) override {
+    for (const std::string& r : refuse) {
+      if (file.find(r) != std::string::npos) throw shell::EPBShellLink(shell::kErrSaveLink);
+    }
+    shell::ShellPlatform::Default().SaveLink(file, data);
+  }
+  bool LoadLink(const std::string& file, shell::TShellLinkData* data) override {
+    return shell::ShellPlatform::Default().LoadLink(file, data);
+  }
+  std::vector<std::string> refuse;
+
+ private:
+  std::string root_;
+  shell::ShellPlatform* previous_;
 };
 
 }  // namespace postinstall

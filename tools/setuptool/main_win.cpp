@@ -20,6 +20,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "base/win/wide.h"
+#include "postinstall/database_map.h"
 #include "postinstall/profile_list.h"
 #include "shell/shell_link.h"
 
@@ -39,6 +40,9 @@ int Run(const std::vector<std::string>& args) {
   const std::string& command = args[1];
   if (base::SameText(command, "addnewuser") && args.size() == 3) {
     return postinstall::AddNewUser(args[2]) == 0 ? 0 : 1;
+  }
+  if (base::SameText(command, "dbmap") && args.size() == 3) {
+    return postinstall::CreateDatabaseMap(args[2]) == 0 ? 0 : 1;
   }
   if (base::SameText(command, "link") && args.size() >= 5 && args.size() <= 7) {
     shell::TLinkInfo info;
