@@ -8,7 +8,7 @@
 
 namespace package {
 namespace {
-constexpr size_t kBlock = 256 * 1024;
+constexpr size_t kBlock = 64 * 1024;
 }
 
 MemberInput::MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t length,
@@ -133,7 +133,7 @@ int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kDamagedArchive;
   // zlib keeps the 32 KB history itself; the output buffer is only for
   // handing out large pieces.
-  if (window.size() < 256 * 1024) window.resize(256 * 1024);
+  if (window.size() < 64 * 1024) window.resize(64 * 1024);
   z.next_out = window.data();
   z.avail_out = static_cast<uInt>(window.size());
   auto hand_out = [&] {

@@ -68,8 +68,8 @@ class MemberOutput {
   uint64_t Produced() const { return produced_; }
 
  private:
-  static constexpr size_t kGather = 256 * 1024;
-  static constexpr size_t kDirect = 64 * 1024;
+  static constexpr size_t kGather = 64 * 1024;
+  static constexpr size_t kDirect = 32 * 1024;
   base::WritableFile* file_;
   std::vector<uint8_t>& gather_;
   uint64_t limit_;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -235,10 +236,48 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
               tools[0].best.peak_kb < 16 * 1024 ? "met" : "NOT met");
 }
 
+// The system's files for reading; folders and written files only pretend,
+// so that a benchmark sees the reader's own work and not the file system's.
+class DiscardEnv : public base::Env {
+ public:
+  bool FileExists(const std::string&) override { return false; }
+  bool DirectoryExists(const std::string&) override { return true; }
+  bool GetAttributes(const std::string&, uint32_t*) override { return false; }
+  bool SetAttributes(const std::string&, uint32_t) override { return false; }
+  bool GetFileSize(const std::string& p, uint64_t* s) override { return sys_.GetFileSize(p, s); }
+  bool GetModifiedTime(const std::string& p, base::FileTime* t) override { return sys_.GetModifiedTime(p, t); }
+  bool SetModifiedTime(const std::string&, base::FileTime) override { return true; }
+  bool CreateDir(const std::string&) override { return true; }
+  bool RemoveDir(const std::string&) override { return true; }
+  bool RemoveFile(const std::string&) override { return true; }
+  bool RenameFile(const std::string&, const std::string&) override { return false; }
+  bool CopyFileTo(const std::string&, const std::string&) override { return false; }
+  bool ListDir(const std::string&, std::vector<base::DirEntry>*) override { return false; }
+  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override { return sys_.OpenRead(p); }
+  std::unique_ptr<base::WritableFile> OpenWrite(const std::string&) override {
+    struct Null : base::WritableFile {
+      bool Write(const void*, size_t) override { return true; }
+      bool Close() override { return true; }
+    };
+    return std::make_unique<Null>();
+  }
+  std::string TempPath() override { return sys_.TempPath(); }
+  std::string FullPath(const std::string& p) override { return p; }
+  bool FreeSpace(const std::string&, uint64_t*) override { return false; }
+  base::FileTime NowUtc() override { return sys_.NowUtc(); }
+  double NowLocal() override { return sys_.NowLocal(); }
+  base::FileTime LocalToUtc(base::FileTime t) override { return t; }
+  base::FileTime UtcToLocal(base::FileTime t) override { return t; }
+  void SleepMs(int ms) override { sys_.SleepMs(ms); }
+
+ private:
+  base::Env& sys_ = base::Env::Default();
+};
+
 void BenchSingleMemberCalls(const std::string& data) {
   struct Result {
     int members;
-    double cached, uncached;
+    double disk, reader, uncached;
   };
   std::vector<Result> results;
   for (int members : {2000, 20000}) {
@@ -256,37 +295,41 @@ void BenchSingleMemberCalls(const std::string& data) {
         })) {
       return;
     }
-    Result r{members, 0, 0};
-    for (bool cached : {true, false}) {
-      if (!cached && members > 2000) continue;  // quadratic: minutes
+    Result r{members, 0, 0, 0};
+    DiscardEnv discard;
+    // Three passes: onto the disk; writes discarded (the reader's own
+    // cost); writes discarded and the directory parsed on every call.
+    for (int pass = 0; pass < 3; ++pass) {
+      if (pass == 2 && members > 2000) continue;  // quadratic: minutes
       const std::string dest = data + "/calls";
       RemoveTree(dest);
-      package::PackageReader reader;
+      package::PackageReader reader(pass == 0 ? base::Env::Default() : discard);
       const auto start = Clock::now();
       for (const std::string& n : names) {
-        if (!cached) reader.ForgetCache();
+        if (pass == 2) reader.ForgetCache();
         if (reader.ExtractMember(pkg, dest, "..\\" + n, nullptr, nullptr, nullptr) != 1) {
           std::printf("extracting %s failed\n", n.c_str());
           return;
         }
       }
-      (cached ? r.cached : r.uncached) = Seconds(start, Clock::now());
+      const double t = Seconds(start, Clock::now());
+      (pass == 0 ? r.disk : pass == 1 ? r.reader : r.uncached) = t;
       RemoveTree(dest);
     }
     results.push_back(r);
   }
-  std::printf("\none ExtractMember call per member (as the copy run):\n");
+  std::printf("\none ExtractMember call per member (as the copy run), time per call:\n");
+  std::printf("  %8s %16s %22s %28s\n", "members", "onto the disk", "reader (writes dropped)",
+              "directory parsed each call");
   for (const Result& r : results) {
-    std::printf("  %6d members: %7.3f s, %6.1f us per call", r.members, r.cached, r.cached / r.members * 1e6);
-    if (r.uncached > 0) {
-      std::printf("  (directory parsed every call: %.3f s, %.1f us per call)", r.uncached,
-                  r.uncached / r.members * 1e6);
-    }
+    std::printf("  %8d %13.1f us %19.1f us", r.members, r.disk / r.members * 1e6, r.reader / r.members * 1e6);
+    if (r.uncached > 0) std::printf(" %25.1f us", r.uncached / r.members * 1e6);
     std::printf("\n");
   }
   if (results.size() == 2) {
-    std::printf("  20000 / 2000 calls time ratio: %.1f (10 is linear, 100 would be quadratic)\n",
-                results[1].cached / results[0].cached);
+    std::printf("  total time 20000 / 2000 calls: reader %.1f, onto the disk %.1f "
+                "(10 is linear, 100 quadratic)\n",
+                results[1].reader / results[0].reader, results[1].disk / results[0].disk);
   }
   struct rusage ru {};
   ::getrusage(RUSAGE_SELF, &ru);
