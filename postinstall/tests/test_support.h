@@ -16,43 +16,16 @@
 
 namespace postinstall {
 
-class TestEnv : public base::Env {
+class TestEnv : public base::EnvWrapper {
  public:
-  base::Env& real = base::Env::Default();
   // When set, NowLocal returns it and sleeping does nothing.
   double fixedNow = 0;
   // Writes to a path containing one of these (letter case ignored) fail.
   std::vector<std::string> refuseWrites;
 
-  bool FileExists(const std::string& p) override { return real.FileExists(p); }
-  bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
-  bool GetAttributes(const std::string& p, uint32_t* a) override { return real.GetAttributes(p, a); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
-  bool GetFileSize(const std::string& p, uint64_t* s) override { return real.GetFileSize(p, s); }
-  bool GetModifiedTime(const std::string& p, base::FileTime* t) override {
-    return real.GetModifiedTime(p, t);
-  }
-  bool SetModifiedTime(const std::string& p, base::FileTime t) override {
-    return real.SetModifiedTime(p, t);
-  }
-  bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
-  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
-  bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
-  bool RenameFile(const std::string& f, const std::string& t) override {
-    return real.RenameFile(f, t);
-  }
-  bool CopyFileTo(const std::string& f, const std::string& t) override {
-    return real.CopyFileTo(f, t);
-  }
-  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override {
-    return real.ListDir(p, e);
-  }
-  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
-    return real.OpenRead(p);
-  }
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override {
     if (Refused(p)) return nullptr;
-    return real.OpenWrite(p);
+    return target().OpenWrite(p);
   }
   bool Refused(const std::string& p) const {
     for (const std::string& r : refuseWrites) {
@@ -62,17 +35,11 @@ class TestEnv : public base::Env {
   }
   std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override {
     if (writable && Refused(p)) return nullptr;
-    return real.OpenShared(p, writable);
+    return target().OpenShared(p, writable);
   }
-  std::string TempPath() override { return real.TempPath(); }
-  std::string FullPath(const std::string& p) override { return real.FullPath(p); }
-  bool FreeSpace(const std::string& p, uint64_t* b) override { return real.FreeSpace(p, b); }
-  base::FileTime NowUtc() override { return real.NowUtc(); }
-  double NowLocal() override { return fixedNow != 0 ? fixedNow : real.NowLocal(); }
-  base::FileTime LocalToUtc(base::FileTime t) override { return real.LocalToUtc(t); }
-  base::FileTime UtcToLocal(base::FileTime t) override { return real.UtcToLocal(t); }
+  double NowLocal() override { return fixedNow != 0 ? fixedNow : target().NowLocal(); }
   void SleepMs(int ms) override {
-    if (fixedNow == 0) real.SleepMs(ms);
+    if (fixedNow == 0) target().SleepMs(ms);
   }
 };
 

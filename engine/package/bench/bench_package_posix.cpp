@@ -238,14 +238,12 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
 
 // The system's files for reading; folders and written files only pretend,
 // so that a benchmark sees the reader's own work and not the file system's.
-class DiscardEnv : public base::Env {
+class DiscardEnv : public base::EnvWrapper {
  public:
   bool FileExists(const std::string&) override { return false; }
   bool DirectoryExists(const std::string&) override { return true; }
   bool GetAttributes(const std::string&, uint32_t*) override { return false; }
   bool SetAttributes(const std::string&, uint32_t) override { return false; }
-  bool GetFileSize(const std::string& p, uint64_t* s) override { return sys_.GetFileSize(p, s); }
-  bool GetModifiedTime(const std::string& p, base::FileTime* t) override { return sys_.GetModifiedTime(p, t); }
   bool SetModifiedTime(const std::string&, base::FileTime) override { return true; }
   bool CreateDir(const std::string&) override { return true; }
   bool RemoveDir(const std::string&) override { return true; }
@@ -253,7 +251,6 @@ class DiscardEnv : public base::Env {
   bool RenameFile(const std::string&, const std::string&) override { return false; }
   bool CopyFileTo(const std::string&, const std::string&) override { return false; }
   bool ListDir(const std::string&, std::vector<base::DirEntry>*) override { return false; }
-  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override { return sys_.OpenRead(p); }
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string&) override {
     struct Null : base::WritableFile {
       bool Write(const void*, size_t) override { return true; }
@@ -261,17 +258,10 @@ class DiscardEnv : public base::Env {
     };
     return std::make_unique<Null>();
   }
-  std::string TempPath() override { return sys_.TempPath(); }
   std::string FullPath(const std::string& p) override { return p; }
   bool FreeSpace(const std::string&, uint64_t*) override { return false; }
-  base::FileTime NowUtc() override { return sys_.NowUtc(); }
-  double NowLocal() override { return sys_.NowLocal(); }
   base::FileTime LocalToUtc(base::FileTime t) override { return t; }
   base::FileTime UtcToLocal(base::FileTime t) override { return t; }
-  void SleepMs(int ms) override { sys_.SleepMs(ms); }
-
- private:
-  base::Env& sys_ = base::Env::Default();
 };
 
 void BenchSingleMemberCalls(const std::string& data) {

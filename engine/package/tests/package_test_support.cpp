@@ -61,13 +61,13 @@ class FailingWritable : public base::WritableFile {
 }  // namespace
 
 std::unique_ptr<base::ReadableFile> TestEnv::OpenRead(const std::string& p) {
-  auto f = base_.OpenRead(p);
+  auto f = target().OpenRead(p);
   if (!f) return nullptr;
   return std::make_unique<CountingReadable>(std::move(f), this);
 }
 
 std::unique_ptr<base::WritableFile> TestEnv::OpenWrite(const std::string& p) {
-  auto f = base_.OpenWrite(p);
+  auto f = target().OpenWrite(p);
   if (!f) return nullptr;
   return std::make_unique<FailingWritable>(std::move(f), fail_write_after, &bytes_written_);
 }

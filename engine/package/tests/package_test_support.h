@@ -42,45 +42,18 @@ uint32_t Get32At(const std::string& zip, size_t at);
 
 // An Env that forwards to the system's and can count reads, fail reads or
 // writes after a number of bytes, and move its clock.
-class TestEnv : public base::Env {
+class TestEnv : public base::EnvWrapper {
  public:
-  TestEnv() : base_(base::Env::Default()) {}
-
   uint64_t bytes_read = 0;
   int64_t fail_read_after = -1;   // ReadAt fails once this many bytes were read
   int64_t fail_write_after = -1;  // Write fails once this many bytes were written
   int64_t clock_offset_ms = 0;
 
-  bool FileExists(const std::string& p) override { return base_.FileExists(p); }
-  bool DirectoryExists(const std::string& p) override { return base_.DirectoryExists(p); }
-  bool GetAttributes(const std::string& p, uint32_t* a) override { return base_.GetAttributes(p, a); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return base_.SetAttributes(p, a); }
-  bool GetFileSize(const std::string& p, uint64_t* s) override { return base_.GetFileSize(p, s); }
-  bool GetModifiedTime(const std::string& p, base::FileTime* t) override {
-    return base_.GetModifiedTime(p, t);
-  }
-  bool SetModifiedTime(const std::string& p, base::FileTime t) override {
-    return base_.SetModifiedTime(p, t);
-  }
-  bool CreateDir(const std::string& p) override { return base_.CreateDir(p); }
-  bool RemoveDir(const std::string& p) override { return base_.RemoveDir(p); }
-  bool RemoveFile(const std::string& p) override { return base_.RemoveFile(p); }
-  bool RenameFile(const std::string& a, const std::string& b) override { return base_.RenameFile(a, b); }
-  bool CopyFileTo(const std::string& a, const std::string& b) override { return base_.CopyFileTo(a, b); }
-  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override { return base_.ListDir(p, e); }
   std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override;
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
-  std::string TempPath() override { return base_.TempPath(); }
-  std::string FullPath(const std::string& p) override { return base_.FullPath(p); }
-  bool FreeSpace(const std::string& p, uint64_t* b) override { return base_.FreeSpace(p, b); }
-  base::FileTime NowUtc() override { return base_.NowUtc() + clock_offset_ms * 10000; }
-  double NowLocal() override { return base_.NowLocal(); }
-  base::FileTime LocalToUtc(base::FileTime t) override { return base_.LocalToUtc(t); }
-  base::FileTime UtcToLocal(base::FileTime t) override { return base_.UtcToLocal(t); }
-  void SleepMs(int ms) override { base_.SleepMs(ms); }
+  base::FileTime NowUtc() override { return target().NowUtc() + clock_offset_ms * 10000; }
 
  private:
-  base::Env& base_;
   uint64_t bytes_written_ = 0;
 };
 
