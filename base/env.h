@@ -138,6 +138,65 @@ class Env {
   virtual void SleepMs(int ms) = 0;
 };
 
+// An Env that passes every call to another one. Tests and tools derive
+// from it and override only the calls they change (fail a write, fix the
+// clock, drop data).
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env& target = Env::Default()) : target_(&target) {}
+  Env& target() const { return *target_; }
+
+  bool FileExists(const std::string& p) override { return target_->FileExists(p); }
+  bool DirectoryExists(const std::string& p) override { return target_->DirectoryExists(p); }
+  bool GetAttributes(const std::string& p, uint32_t* a) override {
+    return target_->GetAttributes(p, a);
+  }
+  bool SetAttributes(const std::string& p, uint32_t a) override {
+    return target_->SetAttributes(p, a);
+  }
+  bool GetFileSize(const std::string& p, uint64_t* s) override {
+    return target_->GetFileSize(p, s);
+  }
+  bool GetModifiedTime(const std::string& p, FileTime* t) override {
+    return target_->GetModifiedTime(p, t);
+  }
+  bool SetModifiedTime(const std::string& p, FileTime t) override {
+    return target_->SetModifiedTime(p, t);
+  }
+  bool CreateDir(const std::string& p) override { return target_->CreateDir(p); }
+  bool RemoveDir(const std::string& p) override { return target_->RemoveDir(p); }
+  bool RemoveFile(const std::string& p) override { return target_->RemoveFile(p); }
+  bool RenameFile(const std::string& f, const std::string& t) override {
+    return target_->RenameFile(f, t);
+  }
+  bool CopyFileTo(const std::string& f, const std::string& t) override {
+    return target_->CopyFileTo(f, t);
+  }
+  bool ListDir(const std::string& p, std::vector<DirEntry>* e) override {
+    return target_->ListDir(p, e);
+  }
+  std::unique_ptr<ReadableFile> OpenRead(const std::string& p) override {
+    return target_->OpenRead(p);
+  }
+  std::unique_ptr<WritableFile> OpenWrite(const std::string& p) override {
+    return target_->OpenWrite(p);
+  }
+  std::unique_ptr<SharedFile> OpenShared(const std::string& p, bool writable) override {
+    return target_->OpenShared(p, writable);
+  }
+  std::string TempPath() override { return target_->TempPath(); }
+  std::string FullPath(const std::string& p) override { return target_->FullPath(p); }
+  bool FreeSpace(const std::string& p, uint64_t* b) override { return target_->FreeSpace(p, b); }
+  FileTime NowUtc() override { return target_->NowUtc(); }
+  double NowLocal() override { return target_->NowLocal(); }
+  FileTime LocalToUtc(FileTime t) override { return target_->LocalToUtc(t); }
+  FileTime UtcToLocal(FileTime t) override { return target_->UtcToLocal(t); }
+  void SleepMs(int ms) override { target_->SleepMs(ms); }
+
+ private:
+  Env* target_;
+};
+
 // Whole-file helpers over an Env.
 bool ReadFileToString(Env& env, const std::string& path, std::string* data);
 bool WriteStringToFile(Env& env, const std::string& path, std::string_view data);

@@ -254,7 +254,11 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   std::string v(TrimBlanksLeft(value));
   std::optional<SectionRange> s = FindSection(doc.lines, section);
   if (!s) {
-    doc.lines.push_back(MakeLine("[" + std::string(TrimBlanks(section)) + "]", doc.encoding));
+    // Built in steps: g++ 12 -O3 warns falsely (-Wrestrict) on "[" + s + "]".
+    std::string header = "[";
+    header += TrimBlanks(section);
+    header += ']';
+    doc.lines.push_back(MakeLine(header, doc.encoding));
     doc.lines.push_back(MakeLine(name + "=" + v, doc.encoding));
   } else {
     size_t k = FindKey(doc.lines, *s, name);

@@ -1,5 +1,8 @@
 #include "base/setup_state.h"
 
+#include "base/strings.h"
+#include "base/text.h"
+
 namespace base {
 
 TSetupDescription SetupDescription;
@@ -9,6 +12,11 @@ std::string WorkFolder;
 bool CloseConfirmed = false;
 std::string ProgramPath;
 std::vector<std::string> CommandLineParams;
+
+bool QuarterlyBasesAvailable(Env& env) {
+  return SameText(SetupDescription.ProgramID, "Zev32") &&
+         env.DirectoryExists(ExtractFilePath(PackagePath) + "Bases\\");
+}
 
 void ResetSetupState() {
   SetupDescription = TSetupDescription();

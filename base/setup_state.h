@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/env.h"
+
 namespace base {
 
 // Values of the setup description file. Only ProgramFamilyName changes
@@ -55,6 +57,11 @@ extern bool CloseConfirmed;      // the user abandoned the setup, or the final w
 // after the program name, split as the launcher splits them.
 extern std::string ProgramPath;
 extern std::vector<std::string> CommandLineParams;
+
+// True when ProgramID is "Zev32" (letter case ignored) and the folder
+// "Bases\" lies beside the installation package: the quarterly databases
+// come with this distribution.
+bool QuarterlyBasesAvailable(Env& env = Env::Default());
 
 // Resets every record above to its start value (for tests).
 void ResetSetupState();

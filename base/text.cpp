@@ -237,6 +237,17 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   return out;
 }
 
+bool LooksLikeUtf8(std::string_view bytes) {
+  bool multi = false;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t at = i;
+    char32_t c = TakeUtf8(bytes, i);
+    if (c == U'?' && bytes[at] != '?') return false;
+    multi |= i - at > 1;
+  }
+  return multi;
+}
+
 std::string OemToAnsi(std::string_view oem) {
   const Tables& t = T();
   std::string out(oem);

@@ -21,6 +21,11 @@ std::string Utf8ToAnsi(std::string_view utf8);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// True when the bytes are valid UTF-8 holding at least one multi-byte
+// sequence. Windows-1251 Cyrillic text practically never is, so tools use
+// this to accept UTF-8 input files as well.
+bool LooksLikeUtf8(std::string_view bytes);
+
 // Code page 866 (OEM, DOS) <-> Windows-1251. Characters that have no
 // counterpart (box drawing and the like) become '?'.
 std::string OemToAnsi(std::string_view oem);

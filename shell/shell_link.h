@@ -5,7 +5,7 @@
 // itself is written by the ShellPlatform in force. On Windows that is the
 // shell's own link object through its wide interfaces (IShellLinkW,
 // IPersistFile), so Cyrillic names and paths are exact whatever the system
-// code page; the special folders come from the "Shell Folders" registry key.
+// code page; special folders come from the "Shell Folders" registry key.
 // The native build records the same fields in a small text file and knows
 // no special folders. Tests may install a platform of their own.
 #pragma once
@@ -18,7 +18,7 @@
 
 namespace shell {
 
-// The special folders, in the order of their registry value names.
+// Special folders, in the order of their registry value names.
 enum class TShellFolder {
   sfNone,
   sfDesktop,
@@ -58,7 +58,7 @@ struct TShellLinkData {
   int IconIndex = 0;
 };
 
-// What writes link files and knows the special folders.
+// What writes link files and knows where special folders are.
 class ShellPlatform {
  public:
   virtual ~ShellPlatform() = default;
@@ -103,7 +103,7 @@ class TPBShellLink {
 
   const std::string& FileName() const { return fileName_; }
   // An equal value changes nothing. The name of an existing file is taken
-  // as it is; any other name gets the special folder's path in front (when
+  // as it is; any other name gets its special folder's path in front (when
   // ShellFolder is set) and ".lnk" appended unless it already ends in
   // ".lnk" in any case; a name that is then only ".lnk" becomes empty.
   void SetFileName(const std::string& value);
@@ -147,7 +147,7 @@ class TPBShellLink {
 // The record CreateShellLink takes.
 struct TLinkInfo {
   TShellFolder ShellFolder = TShellFolder::sfNone;
-  std::string LinkName;  // relative to the special folder, without extension
+  std::string LinkName;  // relative to its special folder, without extension
   std::string Target;
   std::string Arguments;
   std::string WorkingDir;

@@ -1,7 +1,6 @@
 #include "xml/entities.h"
 
 #include <array>
-#include <cstring>
 
 #include "base/strings.h"
 
@@ -38,48 +37,66 @@ const Forms& TheForms() {
   return forms;
 }
 
-// Replaces every occurrence of `form` in text by `c` with the result of
-// replacing the leftmost occurrence again and again until none is left.
-// A replacement can make a new occurrence only through the character it
-// puts in: every written form starts with "&" and holds no other character
-// of the table, so only a "&" can, and only as the start of a new
-// occurrence right where it was put. The scan therefore never looks back:
-// after putting "&" it just takes every directly following copy of the
-// rest of the form ("#38;" for "&#38;"), each of which the restarting
-// search would have turned into that same "&" again.
-void ReplaceRow(std::string& text, const std::string& form, char c) {
-  size_t hit = text.find(form);
-  if (hit == std::string::npos) return;
-  const std::string_view rest = std::string_view(form).substr(1);
-  const bool rebuilds = c == form[0];
-  // Replacements only shorten the text, so it is compacted in place: the
-  // write position never passes the read position, and the search only
-  // reads bytes not yet written over.
-  char* const p = text.data();
-  size_t read = 0, write = 0;
-  while (hit != std::string::npos) {
-    std::memmove(p + write, p + read, hit - read);
-    write += hit - read;
-    p[write++] = c;
-    read = hit + form.size();
-    if (rebuilds) {
-      while (std::string_view(text).substr(read, rest.size()) == rest) read += rest.size();
-    }
-    hit = text.find(form, read);
+// The first row whose written form begins text at `at`, or -1.
+int RowAt(std::string_view text, size_t at) {
+  const Forms& forms = TheForms();
+  const std::string_view rest = text.substr(at);
+  for (int row = 0; row < kEntityRowCount; ++row) {
+    if (rest.starts_with(forms.written[row])) return row;
   }
-  std::memmove(p + write, p + read, text.size() - read);
-  text.resize(write + text.size() - read);
+  return -1;
 }
 
 }  // namespace
 
+// Decoding row by row, each time searching again from the start after a
+// replacement, gives the same as this one scan because of what the table
+// is like:
+// - Every written form starts with "&" and holds no other "&" and no
+//   character of the table, and none is the start of another. So the forms
+//   in the text never overlap, each "&" starts at most one, and a
+//   replacement can never join text into a new form: only a "&" it puts in
+//   can start one.
+// - Only row 7 ("&#38;") puts in a "&". Its own search would find the new
+//   "&" again at once when "#38;" follows, so every directly following
+//   "#38;" folds into that one "&". The rows before 7 have had their turn by
+//   then; the rows after it still come, so the "&" that is left may start a
+//   form of rows 8 to 10 with what follows it.
+// The scan thus never steps back: it looks only ahead of the "&" it is at.
 std::string DecodeEntities(std::string_view text) {
-  std::string out(text);
-  if (text.find('&') == std::string_view::npos) return out;
+  size_t amp = text.find('&');
+  if (amp == std::string_view::npos) return std::string(text);
   const Forms& forms = TheForms();
-  for (int i = 0; i < kEntityRowCount; ++i) {
-    ReplaceRow(out, forms.written[i], kEntityTable[i].character);
+  constexpr int kAmpRow = 6;  // "&#38;"
+  const std::string_view amp_rest = std::string_view(forms.written[kAmpRow]).substr(1);
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  while (amp != std::string_view::npos) {
+    out.append(text, from, amp - from);
+    int row = RowAt(text, amp);
+    if (row < 0) {
+      out += '&';
+      from = amp + 1;
+    } else {
+      from = amp + forms.written[row].size();
+      if (row == kAmpRow) {
+        while (text.substr(from).starts_with(amp_rest)) from += amp_rest.size();
+        // The "&" and what follows, as the later rows see it.
+        for (int later = kAmpRow + 1; later < kEntityRowCount; ++later) {
+          const std::string_view later_rest = std::string_view(forms.written[later]).substr(1);
+          if (text.substr(from).starts_with(later_rest)) {
+            row = later;
+            from += later_rest.size();
+            break;
+          }
+        }
+      }
+      out += kEntityTable[row].character;
+    }
+    amp = text.find('&', from);
   }
+  out.append(text, from, std::string_view::npos);
   return out;
 }
 

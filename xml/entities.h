@@ -25,8 +25,8 @@ std::string EntityWrittenForm(const EntityRow& row);
 
 // For each row in order, replaces every occurrence of its written form by
 // its character, as if the search restarted from the start of the text
-// after each replacement (so "&#38;#38;" becomes "&"). Runs in time linear
-// in the text.
+// after each replacement (so "&#38;#38;" becomes "&"). Runs in one scan,
+// in time linear in the text.
 std::string DecodeEntities(std::string_view text);
 
 // Replaces each character found in the table by the written form of the

@@ -12,58 +12,34 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "postinstall/profile_list.h"
+#include "shell/shell_link.h"
 
 namespace postinstall {
 
-class TestEnv : public base::Env {
+class TestEnv : public base::EnvWrapper {
  public:
-  base::Env& real = base::Env::Default();
   // When set, NowLocal returns it and sleeping does nothing.
   double fixedNow = 0;
   // Writes to a path containing one of these (letter case ignored) fail.
   std::vector<std::string> refuseWrites;
 
-  bool FileExists(const std::string& p) override { return real.FileExists(p); }
-  bool DirectoryExists(const std::string& p) override { return real.DirectoryExists(p); }
-  bool GetAttributes(const std::string& p, uint32_t* a) override { return real.GetAttributes(p, a); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
-  bool GetFileSize(const std::string& p, uint64_t* s) override { return real.GetFileSize(p, s); }
-  bool GetModifiedTime(const std::string& p, base::FileTime* t) override {
-    return real.GetModifiedTime(p, t);
-  }
-  bool SetModifiedTime(const std::string& p, base::FileTime t) override {
-    return real.SetModifiedTime(p, t);
-  }
-  bool CreateDir(const std::string& p) override { return real.CreateDir(p); }
-  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
-  bool RemoveFile(const std::string& p) override { return real.RemoveFile(p); }
-  bool RenameFile(const std::string& f, const std::string& t) override {
-    return real.RenameFile(f, t);
-  }
-  bool CopyFileTo(const std::string& f, const std::string& t) override {
-    return real.CopyFileTo(f, t);
-  }
-  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override {
-    return real.ListDir(p, e);
-  }
-  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
-    return real.OpenRead(p);
-  }
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override {
-    for (const std::string& r : refuseWrites) {
-      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return nullptr;
-    }
-    return real.OpenWrite(p);
+    if (Refused(p)) return nullptr;
+    return target().OpenWrite(p);
   }
-  std::string TempPath() override { return real.TempPath(); }
-  std::string FullPath(const std::string& p) override { return real.FullPath(p); }
-  bool FreeSpace(const std::string& p, uint64_t* b) override { return real.FreeSpace(p, b); }
-  base::FileTime NowUtc() override { return real.NowUtc(); }
-  double NowLocal() override { return fixedNow != 0 ? fixedNow : real.NowLocal(); }
-  base::FileTime LocalToUtc(base::FileTime t) override { return real.LocalToUtc(t); }
-  base::FileTime UtcToLocal(base::FileTime t) override { return real.UtcToLocal(t); }
+  bool Refused(const std::string& p) const {
+    for (const std::string& r : refuseWrites) {
+      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override {
+    if (writable && Refused(p)) return nullptr;
+    return target().OpenShared(p, writable);
+  }
+  double NowLocal() override { return fixedNow != 0 ? fixedNow : target().NowLocal(); }
   void SleepMs(int ms) override {
-    if (fixedNow == 0) real.SleepMs(ms);
+    if (fixedNow == 0) target().SleepMs(ms);
   }
 };
 
@@ -98,6 +74,35 @@ class TestMachine : public Machine {
 
  private:
   Machine* previous_;
+};
+
+// Special folders inside the test's tree; the links themselves are written
+// and read by the platform's real writer. Links whose name contains one of
+// `refuse` fail.
+class TreeShell : public shell::ShellPlatform {
+ public:
+  explicit TreeShell(const std::string& root)
+      : root_(root), previous_(shell::SetShell(this)) {}
+  ~TreeShell() override { shell::SetShell(previous_); }
+  std::string FolderPath(shell::TShellFolder f) override {
+    if (f == shell::TShellFolder::sfPrograms) return root_ + "Programs";
+    if (f == shell::TShellFolder::sfDesktop) return root_ + "Desktop";
+    return std::string();
+  }
+  void SaveLink(const std::string& file, const shell::TShellLinkData& data) override {
+    for (const std::string& r : refuse) {
+      if (file.find(r) != std::string::npos) throw shell::EPBShellLink(shell::kErrSaveLink);
+    }
+    shell::ShellPlatform::Default().SaveLink(file, data);
+  }
+  bool LoadLink(const std::string& file, shell::TShellLinkData* data) override {
+    return shell::ShellPlatform::Default().LoadLink(file, data);
+  }
+  std::vector<std::string> refuse;
+
+ private:
+  std::string root_;
+  shell::ShellPlatform* previous_;
 };
 
 }  // namespace postinstall

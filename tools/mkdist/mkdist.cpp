@@ -6,6 +6,7 @@
 #include "base/ini.h"
 #include "base/strings.h"
 #include "base/text.h"
+#include "engine/package/member_path.h"
 #include "engine/package/zip_writer.h"
 
 namespace mkdist {
@@ -67,23 +68,6 @@ const RequiredKey kRequired[] = {
     {"Params", "CommandLine", "", "Не указаны параметры запуска программы"},
 };
 
-// True when the bytes are valid UTF-8 with at least one multi-byte character:
-// a description saved that way shows mojibake, since the setup program
-// reads Windows-1251.
-bool LooksLikeUtf8(const std::string& s) {
-  bool multi = false;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    multi |= n > 1;
-    i += n;
-  }
-  return multi;
-}
 
 bool Builder::CheckDescription() {
   if (!env_.FileExists(o_.description)) {
@@ -95,7 +79,7 @@ bool Builder::CheckDescription() {
     Error("cannot read the setup description " + o_.description);
     return false;
   }
-  if (LooksLikeUtf8(bytes)) {
+  if (base::LooksLikeUtf8(bytes)) {
     Warn(o_.description + " looks like UTF-8 text; the setup program reads it as Windows-1251");
   }
   base::TIniFile ini(o_.description, env_);
@@ -161,6 +145,10 @@ bool Builder::CheckName(const std::string& member) {
       Error(shown + ": a file name with a character that Windows does not allow");
       return false;
     }
+  }
+  if (!package::IsSafeMemberPath(member)) {
+    Error(shown + ": a name Windows reserves for a device (CON, NUL, COM1 ...) or made of dots only");
+    return false;
   }
   if (base::OemToAnsi(base::AnsiToOem(member)) != member) {
     Error(shown + ": the name has a character that code page 866 lacks (package names are stored in it)");

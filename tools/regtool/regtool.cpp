@@ -15,7 +15,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "registry/share_registry.h"
-#include "tools/regtool/args.h"
+#include "tools/common/tool_console.h"
 
 namespace {
 
@@ -27,22 +27,6 @@ constexpr const char* kUsage =
     "       regtool set FILE KEYPATH NAME VALUE\n"
     "       regtool info FILE\n";
 
-// Valid UTF-8 with at least one multi-byte sequence: Windows-1251 Cyrillic
-// text practically never is.
-bool LooksLikeUtf8(std::string_view s) {
-  bool multi = false;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    multi |= n > 1;
-    i += n;
-  }
-  return multi;
-}
 
 void Save(TShareRegistry& reg) {
   if (!reg.FlushNow()) {
@@ -59,7 +43,7 @@ void RequireFile(const std::string& file) {
 
 int Run(const std::vector<std::string>& args) {
   if (args.size() < 2) {
-    regtool::WriteErr(kUsage);
+    tools::Err(kUsage);
     return 2;
   }
   const std::string& cmd = args[0];
@@ -67,7 +51,7 @@ int Run(const std::vector<std::string>& args) {
   if (cmd == "dump" && args.size() == 2) {
     RequireFile(file);
     TShareRegistry reg(file, TShareRegistry::kDefaultSize);
-    regtool::WriteOut(base::AnsiToUtf8(reg.Tree().ExportText()));
+    tools::Out(reg.Tree().ExportText());
     return 0;
   }
   if (cmd == "info" && args.size() == 2) {
@@ -88,7 +72,7 @@ int Run(const std::vector<std::string>& args) {
         "attach count: %d\nroot: %s\nkeys: %d\nheap: %d bytes, %d free, fragments %d/%d\n",
         {reg.AttachCount(), tree.RootName(), keys, heap.TotalSize(), heap.FreeBytes(),
          heap.FragmentsUsed(), heap.FragmentCapacity()});
-    regtool::WriteOut(base::AnsiToUtf8(text));
+    tools::Out(text);
     return 0;
   }
   if (cmd == "import" && args.size() == 3) {
@@ -98,7 +82,7 @@ int Run(const std::vector<std::string>& args) {
     }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
       text = base::Utf8ToAnsi(text.substr(3));
-    } else if (LooksLikeUtf8(text)) {
+    } else if (base::LooksLikeUtf8(text)) {
       text = base::Utf8ToAnsi(text);
     }
     TShareRegistry reg(file, TShareRegistry::kDefaultSize);
@@ -113,7 +97,7 @@ int Run(const std::vector<std::string>& args) {
     Save(reg);
     return 0;
   }
-  regtool::WriteErr(kUsage);
+  tools::Err(kUsage);
   return 2;
 }
 
@@ -121,11 +105,11 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(regtool::Arguments(argc, argv));
+    return Run(tools::Arguments(argc, argv));
   } catch (const base::EError& e) {
-    regtool::WriteErr(base::AnsiToUtf8(e.Message()) + "\n");
+    tools::Err(e.Message() + "\n");
   } catch (const std::exception& e) {
-    regtool::WriteErr(std::string(e.what()) + "\n");
+    tools::Err(std::string(e.what()) + "\n");
   }
   return 1;
 }

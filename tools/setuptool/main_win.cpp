@@ -9,50 +9,48 @@
 //
 // The exit code is the routine's result: 0 for success, 1 for failure, 2
 // for a command line it does not understand.
-#include "base/win/winapi.h"
-
-#include <shellapi.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "base/win/wide.h"
+#include "postinstall/database_map.h"
 #include "postinstall/profile_list.h"
 #include "shell/shell_link.h"
+#include "tools/common/tool_console.h"
 
 namespace {
 
 int Usage() {
-  std::fputs(
+  tools::Err(
       "usage: setuptool addnewuser REQUEST.ini\n"
       "       setuptool dbmap PARAMS.err\n"
-      "       setuptool link Programs|Desktop LINKNAME TARGET [ARGS [WORKDIR]]\n",
-      stderr);
+      "       setuptool link Programs|Desktop LINKNAME TARGET [ARGS [WORKDIR]]\n");
   return 2;
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() < 2) return Usage();
-  const std::string& command = args[1];
-  if (base::SameText(command, "addnewuser") && args.size() == 3) {
-    return postinstall::AddNewUser(args[2]) == 0 ? 0 : 1;
+  if (args.empty()) return Usage();
+  const std::string& command = args[0];
+  if (base::SameText(command, "addnewuser") && args.size() == 2) {
+    return postinstall::AddNewUser(args[1]) == 0 ? 0 : 1;
   }
-  if (base::SameText(command, "link") && args.size() >= 5 && args.size() <= 7) {
+  if (base::SameText(command, "dbmap") && args.size() == 2) {
+    return postinstall::CreateDatabaseMap(args[1]) == 0 ? 0 : 1;
+  }
+  if (base::SameText(command, "link") && args.size() >= 4 && args.size() <= 6) {
     shell::TLinkInfo info;
-    if (base::SameText(args[2], "Programs")) {
+    if (base::SameText(args[1], "Programs")) {
       info.ShellFolder = shell::TShellFolder::sfPrograms;
-    } else if (base::SameText(args[2], "Desktop")) {
+    } else if (base::SameText(args[1], "Desktop")) {
       info.ShellFolder = shell::TShellFolder::sfDesktop;
     } else {
       return Usage();
     }
-    info.LinkName = args[3];
-    info.Target = args[4];
-    if (args.size() > 5) info.Arguments = args[5];
-    if (args.size() > 6) info.WorkingDir = args[6];
+    info.LinkName = args[2];
+    info.Target = args[3];
+    if (args.size() > 4) info.Arguments = args[4];
+    if (args.size() > 5) info.WorkingDir = args[5];
     return shell::CreateShellLink(info) ? 0 : 1;
   }
   return Usage();
@@ -60,18 +58,13 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main() {
-  int argc = 0;
-  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-  std::vector<std::string> args;
-  for (int i = 0; argv && i < argc; ++i) args.push_back(base::Narrow(argv[i]));
-  ::LocalFree(argv);
+int main(int argc, char** argv) {
   try {
-    return Run(args);
+    return Run(tools::Arguments(argc, argv));
   } catch (const base::EError& e) {
-    std::fprintf(stderr, "setuptool: %s\n", base::AnsiToUtf8(e.Message()).c_str());
+    tools::Err("setuptool: " + e.Message() + "\n");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "setuptool: %s\n", e.what());
+    tools::Err(std::string("setuptool: ") + e.what() + "\n");
   }
   return 1;
 }

@@ -12,36 +12,30 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "tools/xmltool/args.h"
+#include "tools/common/tool_console.h"
 #include "xml/xml.h"
 
 namespace {
 
-void PrintLine(std::FILE* to, const std::string& ansi) {
-  const std::string utf8 = base::AnsiToUtf8(ansi) + "\n";
-  std::fwrite(utf8.data(), 1, utf8.size(), to);
-  std::fflush(to);
-}
-
 int Usage() {
-  PrintLine(stderr, "usage: xmltool resave IN OUT");
+  tools::Err("usage: xmltool resave IN OUT\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = ToolArguments(argc, argv);
+  const std::vector<std::string> args = tools::Arguments(argc, argv);
   if (args.size() != 3 || args[0] != "resave") return Usage();
   try {
     xml::TTevraXML doc;
     doc.LoadFromFile(args[1]);
     doc.SaveToFile(args[2]);
   } catch (const base::EError& e) {
-    PrintLine(stderr, e.Message());
+    tools::Err(e.Message() + "\n");
     return 1;
   } catch (const std::exception& e) {
-    PrintLine(stderr, e.what());
+    tools::Err(std::string(e.what()) + "\n");
     return 1;
   }
   return 0;

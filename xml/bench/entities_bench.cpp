@@ -32,8 +32,8 @@ template <class F>
 double MsPerMb(const std::string& text, F f) {
   using clock = std::chrono::steady_clock;
   double best = 1e300;
-  const auto stop = clock::now() + std::chrono::milliseconds(300);
-  for (int run = 0; run < 3 || (clock::now() < stop && run < 1000); ++run) {
+  const auto stop = clock::now() + std::chrono::milliseconds(1000);
+  for (int run = 0; run < 5 || (clock::now() < stop && run < 1000); ++run) {
     const auto t0 = clock::now();
     sink = f(text);
     const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();

@@ -222,9 +222,9 @@ TEST(Parser, UnclosedSectionsStayLinear) {
 }
 
 // A file system whose reads stop short, to reach the read failure.
-class ShortReadEnv : public base::Env {
+class ShortReadEnv : public base::EnvWrapper {
  public:
-  explicit ShortReadEnv(base::Env& real) : real_(real) {}
+  explicit ShortReadEnv(base::Env& real) : base::EnvWrapper(real) {}
   class File : public base::ReadableFile {
    public:
     explicit File(std::unique_ptr<base::ReadableFile> f) : f_(std::move(f)) {}
@@ -240,35 +240,10 @@ class ShortReadEnv : public base::Env {
    private:
     std::unique_ptr<base::ReadableFile> f_;
   };
-  bool FileExists(const std::string& p) override { return real_.FileExists(p); }
-  bool DirectoryExists(const std::string& p) override { return real_.DirectoryExists(p); }
-  bool GetAttributes(const std::string& p, uint32_t* a) override { return real_.GetAttributes(p, a); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real_.SetAttributes(p, a); }
-  bool GetFileSize(const std::string& p, uint64_t* s) override { return real_.GetFileSize(p, s); }
-  bool GetModifiedTime(const std::string& p, base::FileTime* t) override { return real_.GetModifiedTime(p, t); }
-  bool SetModifiedTime(const std::string& p, base::FileTime t) override { return real_.SetModifiedTime(p, t); }
-  bool CreateDir(const std::string& p) override { return real_.CreateDir(p); }
-  bool RemoveDir(const std::string& p) override { return real_.RemoveDir(p); }
-  bool RemoveFile(const std::string& p) override { return real_.RemoveFile(p); }
-  bool RenameFile(const std::string& f, const std::string& t) override { return real_.RenameFile(f, t); }
-  bool CopyFileTo(const std::string& f, const std::string& t) override { return real_.CopyFileTo(f, t); }
-  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override { return real_.ListDir(p, e); }
   std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
-    auto f = real_.OpenRead(p);
+    auto f = target().OpenRead(p);
     return f ? std::make_unique<File>(std::move(f)) : nullptr;
   }
-  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override { return real_.OpenWrite(p); }
-  std::string TempPath() override { return real_.TempPath(); }
-  std::string FullPath(const std::string& p) override { return real_.FullPath(p); }
-  bool FreeSpace(const std::string& p, uint64_t* b) override { return real_.FreeSpace(p, b); }
-  base::FileTime NowUtc() override { return real_.NowUtc(); }
-  double NowLocal() override { return real_.NowLocal(); }
-  base::FileTime LocalToUtc(base::FileTime t) override { return real_.LocalToUtc(t); }
-  base::FileTime UtcToLocal(base::FileTime t) override { return real_.UtcToLocal(t); }
-  void SleepMs(int ms) override { real_.SleepMs(ms); }
-
- private:
-  base::Env& real_;
 };
 
 TEST(Parser, LoadFromFile) {

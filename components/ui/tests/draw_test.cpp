@@ -114,6 +114,48 @@ TEST(PanelFrame, SettersNotifyOnlyOnChange) {
   EXPECT_EQ(r.left, 0);
 }
 
+TEST(PanelFrame, DeviceContextFormDrawsOneWideLinePerSide) {
+  MemoryCanvas c(20, 20, RGB(255, 255, 255));
+  TPanelFrame f;
+  f.SetColor(clBlue);
+  f.SetLines(flTop);
+  f.SetWidth(3);
+  f.DrawLines(c.dc(), {0, 10, 20, 20});
+  // A 3-pixel pen centred on y 10.
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 2, 9, 18, 12), 16 * 3);
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 0, 0, 20, 8), 0);
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 0, 13, 20, 20), 0);
+}
+
+TEST(Heading, AlignmentAndBackground) {
+  const COLORREF bg = RGB(0xEE, 0xEE, 0xEE), text = RGB(0, 0, 0x80);
+  struct Case {
+    int alignment;
+    int first_min, first_max, last_min, last_max;  // ink columns of the title row
+  } cases[] = {
+      {0, 0, 3, 60, 200},
+      {1, 100, 240, 290, 300},
+      {2, 40, 120, 180, 260},
+  };
+  const std::string title = "\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA";  // "Заголовок"
+  for (const Case& k : cases) {
+    MemoryCanvas c(300, 60, RGB(1, 2, 3));
+    DrawHeading(c.dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "", k.alignment,
+                true, false);
+    EXPECT_EQ(Rgb(c.Pixel(0, 0)), Rgb(bg)) << "filled unless transparent";
+    const int first = c.FirstColumnNot(bg), last = c.LastColumnNot(bg);
+    EXPECT_GE(first, k.first_min) << k.alignment;
+    EXPECT_LE(first, k.first_max) << k.alignment;
+    EXPECT_GE(last, k.last_min) << k.alignment;
+    EXPECT_LE(last, k.last_max) << k.alignment;
+  }
+  // Transparent: only the text is drawn.
+  MemoryCanvas c(300, 60, RGB(1, 2, 3));
+  DrawHeading(c.dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "Sub", 0, true,
+              true);
+  EXPECT_EQ(Rgb(c.Pixel(299, 59)), Rgb(RGB(1, 2, 3)));
+}
+
 TEST(GroupBox, RoundedFrameSegmentsAndShadows) {
   MemoryCanvas c(60, 40);
   base::UniqueGdiObject font(TestFont(11));

@@ -2,6 +2,10 @@
 // winapi.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+
 #include "base/win/wide.h"
 #include "tools/common/tool_console.h"
 
@@ -12,6 +16,10 @@ void PrepareConsole() {
   if (!done) {
     done = true;
     ::SetConsoleOutputCP(CP_UTF8);
+    // Bytes go out as the tool wrote them: text that already has CR LF
+    // (registry text, INI lines) must not gain a second CR.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/mkdist/mkdist.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -229,6 +231,9 @@ TEST(Mkdist, FailuresSayWhatAndKeepThePreviousPackage) {
       {"name outside code page 866",
        [](const TempDir& d) { d.Write("src\\User\\\xABquoted\xBB.txt", "x"); },  // «quoted»
        {src, ini, out}, 1, "code page 866 lacks"},
+      {"device name",
+       [](const TempDir& d) { d.Write("src\\User\\Bin\\nul.txt", "x"); },
+       {src, ini, out}, 1, "reserves for a device"},
       {"name too long",
        [](const TempDir& d) { d.Write("src\\User\\" + std::string(120, 'f') + "\\" + std::string(140, 'n'), "x"); },
        {src, ini, out}, 1, "longer than 259 characters"},
@@ -244,6 +249,15 @@ TEST(Mkdist, FailuresSayWhatAndKeepThePreviousPackage) {
     ASSERT_EQ(RunTool({"-q", dir / "src", dir / "setup.ini", dir / "out"}).status, 0);
     const std::string before = dir.Read("out\\_setup.dat");
     if (c.setup) c.setup(dir);
+    // Windows cannot make a file with a device name in the first place.
+    if (std::string(c.what) == "device name") {
+      std::vector<base::DirEntry> entries;
+      base::Env::Default().ListDir(dir / "src\\User\\Bin", &entries);
+      if (std::none_of(entries.begin(), entries.end(),
+                       [](const base::DirEntry& e) { return e.name == "nul.txt"; })) {
+        continue;
+      }
+    }
     std::vector<std::string> args;
     for (std::string a : c.args) {
       if (!a.empty() && a[0] == '%') a = dir.Path() + a.substr(1);

@@ -1,0 +1,175 @@
+#include "engine/package/member_io.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "engine/package/package_reader.h"
+
+namespace package {
+namespace {
+constexpr size_t kBlock = 64 * 1024;
+}
+
+MemberInput::MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t length,
+                         RefillHook hook, std::vector<uint8_t>& block)
+    : file_(file), offset_(offset), length_(length), hook_(std::move(hook)), block_(block) {}
+
+bool MemberInput::Next(const uint8_t** data, size_t* n) {
+  if (error_ != 0 || consumed_ >= length_) return false;
+  if (block_pos_ == block_len_) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, length_ - read_));
+    if (block_.size() < want) block_.resize(kBlock);
+    size_t got = 0;
+    if (!file_.ReadAt(offset_ + read_, block_.data(), want, &got)) {
+      error_ = kReadError;
+      return false;
+    }
+    if (got < want) {
+      // The directory promised data the file does not have.
+      error_ = kDamagedArchive;
+      return false;
+    }
+    read_ += got;
+    block_pos_ = 0;
+    block_len_ = got;
+  }
+  *data = block_.data() + block_pos_;
+  *n = std::min(kRefill, block_len_ - block_pos_);
+  block_pos_ += *n;
+  consumed_ += *n;
+  if (hook_) {
+    if (int32_t r = hook_(consumed_)) {
+      error_ = r;
+      return false;
+    }
+  }
+  return true;
+}
+
+MemberOutput::MemberOutput(base::WritableFile* file, uint64_t limit, std::vector<uint8_t>& gather)
+    : file_(file), gather_(gather), limit_(limit), crc_(crc32(0, nullptr, 0)) {
+  gather_.clear();
+}
+
+bool MemberOutput::Write(const uint8_t* p, size_t n) {
+  if (error_ != 0) return false;
+  if (n > limit_ - produced_) {
+    error_ = kCrcError;
+    return false;
+  }
+  // zlib's crc32 takes at most 4 GB a call; pieces here are far smaller.
+  crc_ = crc32(crc_, p, static_cast<uInt>(n));
+  produced_ += n;
+  if (!file_ || n == 0) return true;
+  // Large pieces go straight out; small ones are gathered first.
+  if (gather_.size() + n > kGather || n >= kDirect) {
+    if (!Flush()) return false;
+  }
+  if (n >= kDirect) {
+    if (!file_->Write(p, n)) {
+      error_ = kWriteError;
+      return false;
+    }
+    return true;
+  }
+  if (gather_.capacity() < kGather) gather_.reserve(kGather);
+  gather_.insert(gather_.end(), p, p + n);
+  return true;
+}
+
+bool MemberOutput::Flush() {
+  if (error_ != 0) return false;
+  if (file_ && !gather_.empty() && !file_->Write(gather_.data(), gather_.size())) {
+    error_ = kWriteError;
+    return false;
+  }
+  gather_.clear();
+  return true;
+}
+
+bool BitReader::More() {
+  size_t n = 0;
+  do {
+    if (!in_.Next(&pos_, &n)) {
+      pos_ = end_ = nullptr;
+      return false;
+    }
+  } while (n == 0);
+  end_ = pos_ + n;
+  return true;
+}
+
+int32_t BitReader::EndCode() const { return in_.Error() != 0 ? in_.Error() : kDamagedArchive; }
+
+int32_t CopyStored(MemberInput& in, MemberOutput& out) {
+  // The input's pieces lie one after another in its read block: pass on
+  // each run of them in one piece.
+  const uint8_t* run = nullptr;
+  size_t run_length = 0;
+  const uint8_t* p;
+  size_t n;
+  while (in.Next(&p, &n)) {
+    if (run && p == run + run_length) {
+      run_length += n;
+    } else {
+      if (run && !out.Write(run, run_length)) return out.Error();
+      run = p;
+      run_length = n;
+    }
+    if (!in.NextKeepsPieces()) {
+      if (!out.Write(run, run_length)) return out.Error();
+      run = nullptr;
+      run_length = 0;
+    }
+  }
+  if (in.Error() != 0) return in.Error();
+  if (run && !out.Write(run, run_length)) return out.Error();
+  return kOk;
+}
+
+int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kDamagedArchive;
+  // zlib keeps the 32 KB history itself; the output buffer is only for
+  // handing out large pieces.
+  if (window.size() < 64 * 1024) window.resize(64 * 1024);
+  z.next_out = window.data();
+  z.avail_out = static_cast<uInt>(window.size());
+  auto hand_out = [&] {
+    const size_t made = window.size() - z.avail_out;
+    z.next_out = window.data();
+    z.avail_out = static_cast<uInt>(window.size());
+    return made == 0 || out.Write(window.data(), made);
+  };
+  int32_t result = kDamagedArchive;
+  for (;;) {
+    if (z.avail_out == 0 && !hand_out()) {
+      result = out.Error();
+      break;
+    }
+    if (z.avail_in == 0) {
+      const uint8_t* p;
+      size_t n;
+      if (!in.Next(&p, &n)) {
+        result = in.Error() != 0 ? in.Error() : kDamagedArchive;  // the stream did not end
+        break;
+      }
+      z.next_in = const_cast<Bytef*>(p);
+      z.avail_in = static_cast<uInt>(n);
+    }
+    const uInt room = z.avail_out;
+    const int r = inflate(&z, Z_NO_FLUSH);
+    if (r == Z_STREAM_END) {
+      result = hand_out() ? kOk : out.Error();
+      break;
+    }
+    if (r != Z_OK && r != Z_BUF_ERROR) break;  // the data does not decode
+    // No progress although input and room were there: never spin.
+    if (r == Z_BUF_ERROR && z.avail_in != 0 && z.avail_out == room) break;
+  }
+  inflateEnd(&z);
+  return result;
+}
+
+}  // namespace package

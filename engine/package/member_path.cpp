@@ -1,0 +1,35 @@
+#include "engine/package/member_path.h"
+
+#include "base/text.h"
+
+namespace package {
+
+bool IsDeviceName(std::string_view element) {
+  std::string_view stem = element.substr(0, element.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  const std::string upper = base::AsciiUpperCase(stem);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$") {
+    return true;
+  }
+  return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
+bool IsSafeMemberPath(std::string_view rel) {
+  if (rel.find('\0') != std::string_view::npos || rel.find(':') != std::string_view::npos) return false;
+  if (!rel.empty() && rel[0] == '\\') return false;
+  size_t start = 0;
+  while (start < rel.size()) {
+    size_t end = rel.find('\\', start);
+    if (end == std::string_view::npos) end = rel.size();
+    const std::string_view part = rel.substr(start, end - start);
+    if (part.empty()) return false;
+    if (part != "." && part.find_first_not_of(". ") == std::string_view::npos) return false;
+    if (IsDeviceName(part)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace package

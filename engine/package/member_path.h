@@ -1,0 +1,23 @@
+// Rules on member paths that both the reader and the distribution builder
+// apply: what may be written under a destination folder on Windows.
+#pragma once
+
+#include <string_view>
+
+namespace package {
+
+// True when a relative member path ("\"-separated, Windows-1251), put under
+// a folder, names a file or folder inside it: no ".." element (nor one of
+// only dots and spaces, which Windows reads the same way), no leading "\"
+// (root or network path), no ":" (drive or stream), no empty element, no
+// NUL, and no DOS device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
+// extension), which would write to a device. A folder's path may end in
+// "\"; the empty path is the folder itself.
+bool IsSafeMemberPath(std::string_view rel);
+
+// True for CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..COM9, LPT1..LPT9,
+// letter case ignored,
+// with or without an extension or trailing spaces.
+bool IsDeviceName(std::string_view element);
+
+}  // namespace package

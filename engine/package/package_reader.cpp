@@ -1,0 +1,628 @@
+#include "engine/package/package_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "base/strings.h"
+#include "base/text.h"
+#include "engine/package/mask.h"
+#include "engine/package/member_path.h"
+#include "engine/package/member_io.h"
+#include "engine/package/zip_format.h"
+
+namespace package {
+
+namespace {
+
+constexpr size_t kMaxName = 259;
+constexpr uint64_t kMax32 = 0xFFFFFFFFu;
+
+uint32_t Clamp32(uint64_t v) { return static_cast<uint32_t>(std::min(v, kMax32)); }
+
+// 100 minus the packed share in percent, taken to the nearest integer
+// (halves to even); kept within 0..100 (a member that grew by packing
+// reports 0, not a wrapped byte).
+uint8_t RatioOf(uint64_t size, uint64_t packed) {
+  if (size == 0) return 0;
+  const double share = std::nearbyint(double(packed) * 100.0 / double(size));
+  return static_cast<uint8_t>(std::clamp(100.0 - share, 0.0, 100.0));
+}
+
+void SetName(ZipEntryInfo* e, const std::string& name) {
+  const size_t n = std::min(name.size(), kMaxName);
+  std::memcpy(e->Name, name.data(), n);
+  e->Name[n] = '\0';
+}
+
+void FillSummary(ZipEntryInfo* e, const std::string& path, uint64_t size, uint64_t packed) {
+  SetName(e, path);
+  e->DateTime = 0xFFFFFFFFu;
+  e->Attributes = 0xFFFFFFFFu;
+  e->Method = 0;
+  e->Size = Clamp32(size);
+  e->PackedSize = Clamp32(packed);
+  e->Ratio = RatioOf(size, packed);
+  e->Code = 0;
+}
+
+// Reads a byte range sequentially through a bounded buffer.
+class RangeReader {
+ public:
+  RangeReader(base::ReadableFile& file, uint64_t offset, uint64_t length)
+      : file_(file), pos_(offset), end_(offset + length) {}
+  // The next n bytes, or null: *error then says kDamagedArchive (past the
+  // range) or kPackageFileError (read failure).
+  const uint8_t* Take(size_t n, int32_t* error) {
+    if (n > end_ - pos_) {
+      *error = kDamagedArchive;
+      return nullptr;
+    }
+    if (have_ - used_ < n) {
+      if (have_ > used_) std::memmove(buffer_.data(), buffer_.data() + used_, have_ - used_);
+      have_ -= used_;
+      used_ = 0;
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, kBlock), end_ - pos_));
+      if (buffer_.size() < want) buffer_.resize(want);
+      size_t got = 0;
+      if (!file_.ReadAt(pos_ + have_, buffer_.data() + have_, want - have_, &got)) {
+        *error = kPackageFileError;
+        return nullptr;
+      }
+      have_ += got;
+      if (have_ < n) {
+        *error = kDamagedArchive;  // the file is shorter than its directory says
+        return nullptr;
+      }
+    }
+    const uint8_t* p = buffer_.data() + used_;
+    used_ += n;
+    pos_ += n;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  base::ReadableFile& file_;
+  uint64_t pos_, end_;  // pos_: the file offset of buffer_[used_]
+  std::vector<uint8_t> buffer_;
+  size_t have_ = 0, used_ = 0;
+};
+
+}  // namespace
+
+const char* DescribeCode(int32_t code) {
+  switch (code) {
+    case kOk: return "ok";
+    case kCrcError: return "CRC or size mismatch";
+    case kWriteError: return "write error";
+    case kReadError: return "read error";
+    case kDamagedArchive: return "damaged archive";
+    case kAborted: return "aborted";
+    case kUnsupportedMethod: return "unsupported compression method";
+    case kEncrypted: return "encrypted member";
+    case kBusy: return "reader busy";
+    case kDamagedHeader: return "damaged local header";
+    case kPackageFileError: return "package file error";
+    case kNotPackage: return "not a package";
+    case kFatal: return "fatal member error";
+    case kBadArguments: return "bad arguments";
+    default: return code > 0 ? "count" : "unknown code";
+  }
+}
+
+std::unique_ptr<TFileInfo> TFileInfo::FromEntry(const ZipEntryInfo& entry) {
+  auto info = std::make_unique<TFileInfo>();
+  info->Code = entry.Code;
+  info->FileName = entry.Name;
+  info->Method = entry.Method;
+  info->Ratio = entry.Ratio;
+  info->Size = entry.Size;
+  info->PackedSize = entry.PackedSize;
+  return info;
+}
+
+// --- The central directory ---------------------------------------------------
+
+struct PackageReader::Directory {
+  struct Member {
+    std::string name;  // Windows-1251, "\" separators, at most 259 characters
+    uint16_t flags = 0, method = 0;
+    uint32_t date_time = 0, crc = 0, packed_size = 0, size = 0, attributes = 0, local_offset = 0;
+    bool IsFolder() const { return !name.empty() && name.back() == '\\'; }
+  };
+  std::vector<Member> members;
+  uint64_t total_size = 0, total_packed = 0;
+  // What identifies the package file the directory was read from.
+  uint64_t file_size = 0;
+  base::FileTime modified = 0;
+  uint64_t end_offset = 0;
+  std::string end_record;
+  // Members by MaskKey of their name, in directory order.
+  std::unordered_map<std::string, std::vector<uint32_t>> by_key;
+
+  void Fill(ZipEntryInfo* e, const std::string& name, const Member& m) const {
+    SetName(e, name);
+    e->DateTime = m.date_time;
+    e->Size = m.size;
+    e->PackedSize = m.packed_size;
+    e->Attributes = m.attributes;
+    e->Method = m.method;
+    e->Ratio = RatioOf(m.size, m.packed_size);
+    e->Code = 0;
+  }
+
+  // The members a mask selects, in directory order. A mask without
+  // wildcards is looked up, so one call per member stays cheap.
+  std::vector<uint32_t> Match(const std::string& mask) const {
+    if (!HasWildcards(mask)) {
+      auto it = by_key.find(MaskKey(mask));
+      return it == by_key.end() ? std::vector<uint32_t>() : it->second;
+    }
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < members.size(); ++i) {
+      if (MatchesMask(members[i].name, mask)) out.push_back(i);
+    }
+    return out;
+  }
+};
+
+namespace {
+
+// Finds the end record: the last signature whose record and comment fit the
+// file exactly, else the last one that fits at all.
+int32_t FindEndRecord(base::ReadableFile& file, uint64_t size, uint64_t* offset, std::string* record) {
+  const uint64_t tail = std::min<uint64_t>(size, zip::end::kSize + zip::end::kMaxCommentLength);
+  if (tail < zip::end::kSize) return kDamagedArchive;
+  std::vector<uint8_t> buf(static_cast<size_t>(tail));
+  size_t got = 0;
+  if (!file.ReadAt(size - tail, buf.data(), buf.size(), &got)) return kPackageFileError;
+  if (got != buf.size()) return kPackageFileError;
+  int64_t loose = -1;
+  for (int64_t i = static_cast<int64_t>(tail - zip::end::kSize); i >= 0; --i) {
+    const uint8_t* p = buf.data() + i;
+    if (zip::Get32(p) != zip::kEndRecordSignature) continue;
+    const uint64_t end = uint64_t(i) + zip::end::kSize + zip::Get16(p + zip::end::kCommentLength);
+    if (end == tail) {
+      loose = i;
+      break;
+    }
+    if (end < tail && loose < 0) loose = i;
+  }
+  if (loose < 0) return kDamagedArchive;
+  *offset = size - tail + uint64_t(loose);
+  record->assign(reinterpret_cast<const char*>(buf.data()) + loose, zip::end::kSize);
+  return kOk;
+}
+
+}  // namespace
+
+struct PackageReader::OpenPackage {
+  std::unique_ptr<base::ReadableFile> file;
+  std::shared_ptr<const Directory> dir;
+};
+
+namespace {
+
+// The package test: "." in the path, no ".exe", and the local header
+// signature at the start of a file that opens.
+std::unique_ptr<base::ReadableFile> OpenIfPackage(base::Env& env, const std::string& path) {
+  if (path.find('.') == std::string::npos || path.find(".exe") != std::string::npos) return nullptr;
+  auto file = env.OpenRead(path);
+  if (!file) return nullptr;
+  uint8_t sig[4];
+  size_t got = 0;
+  if (!file->ReadAt(0, sig, 4, &got) || got != 4 || zip::Get32(sig) != zip::kLocalHeaderSignature) {
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+PackageReader::PackageReader(base::Env& env) : env_(env) {}
+PackageReader::~PackageReader() = default;
+
+PackageReader& PackageReader::Default() {
+  static PackageReader* reader = new PackageReader(base::Env::Default());  // lives until exit
+  return *reader;
+}
+
+void PackageReader::ForgetCache() {
+  cache_.reset();
+  cache_path_.clear();
+}
+
+int64_t PackageReader::NowMs() { return env_.NowUtc() / 10000; }
+
+bool PackageReader::IsPackage(const std::string& path) { return OpenIfPackage(env_, path) != nullptr; }
+
+// Opens the package and gives its directory: the cached one when the file
+// is the same and unchanged (same path, size, time and end record), else a
+// fresh parse.
+int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
+  out->file = OpenIfPackage(env_, path);
+  if (!out->file) return kNotPackage;
+  base::ReadableFile& file = *out->file;
+  const uint64_t size = file.Size();
+  base::FileTime modified = 0;
+  env_.GetModifiedTime(path, &modified);
+
+  if (cache_ && cache_path_ == path && cache_->file_size == size && cache_->modified == modified) {
+    std::string record(zip::end::kSize, '\0');
+    size_t got = 0;
+    if (file.ReadAt(cache_->end_offset, record.data(), record.size(), &got) &&
+        got == record.size() && record == cache_->end_record) {
+      out->dir = cache_;
+      return kOk;
+    }
+  }
+  ForgetCache();
+
+  auto dir = std::make_shared<Directory>();
+  dir->file_size = size;
+  dir->modified = modified;
+  if (int32_t r = FindEndRecord(file, size, &dir->end_offset, &dir->end_record)) return r;
+  zip::EndRecord end;
+  zip::ParseEndRecord(reinterpret_cast<const uint8_t*>(dir->end_record.data()), &end);
+  if (end.disk_number != 0 || end.directory_disk != 0 || end.entries_on_disk != end.entries ||
+      uint64_t(end.directory_offset) + end.directory_size > dir->end_offset ||
+      uint64_t(end.entries) * zip::central::kSize > end.directory_size) {
+    return kDamagedArchive;
+  }
+  RangeReader reader(file, end.directory_offset, end.directory_size);
+  dir->members.reserve(end.entries);
+  for (uint32_t i = 0; i < end.entries; ++i) {
+    int32_t error = kOk;
+    const uint8_t* p = reader.Take(zip::central::kSize, &error);
+    if (!p) return error;
+    zip::MemberFields f;
+    uint16_t name_length, extra_length, comment_length;
+    if (!zip::ParseCentralHeader(p, &f, &name_length, &extra_length, &comment_length)) {
+      return kDamagedArchive;
+    }
+    const uint8_t* rest = reader.Take(size_t(name_length) + extra_length + comment_length, &error);
+    if (!rest) return error;
+    const std::string_view raw(reinterpret_cast<const char*>(rest), name_length);
+    Directory::Member m;
+    m.name = (f.flags & zip::kFlagUtf8Name) ? base::Utf8ToAnsi(raw) : base::OemToAnsi(raw);
+    std::replace(m.name.begin(), m.name.end(), '/', '\\');
+    if (m.name.size() > kMaxName) m.name.resize(kMaxName);
+    m.flags = f.flags;
+    m.method = f.method;
+    m.date_time = f.date_time;
+    m.crc = f.crc;
+    m.packed_size = f.packed_size;
+    m.size = f.size;
+    m.attributes = f.Host() == zip::kHostMsDos ? (f.external_attributes & 0xFF) : 0;
+    m.local_offset = f.local_header_offset;
+    dir->total_size += m.size;
+    dir->total_packed += m.packed_size;
+    dir->by_key[MaskKey(m.name)].push_back(i);
+    dir->members.push_back(std::move(m));
+  }
+  cache_ = dir;
+  cache_path_ = path;
+  out->dir = std::move(dir);
+  return kOk;
+}
+
+int64_t PackageReader::PackageTotals(const std::string& path, int64_t* packed) {
+  *packed = 0;
+  OpenPackage pkg;
+  if (Open(path, &pkg) == kOk) {
+    *packed = static_cast<int64_t>(pkg.dir->total_packed);
+    return static_cast<int64_t>(pkg.dir->total_size);
+  }
+  uint64_t size = 0;
+  auto file = env_.OpenRead(path);
+  if (file) size = file->Size();
+  *packed = static_cast<int64_t>(size);
+  return static_cast<int64_t>(size);
+}
+
+int32_t PackageReader::EnumerateMembers(const std::string& path, const std::string& mask,
+                                        const EnumerateCallback& callback) {
+  if (path.empty() || !callback) return kBadArguments;
+  OpenPackage pkg;
+  if (int32_t r = Open(path, &pkg)) return r;
+  const Directory& dir = *pkg.dir;
+  ZipEntryInfo entry{};
+  uint64_t size = 0, packed = 0;
+  int32_t count = 0;
+  for (uint32_t i : dir.Match(mask)) {
+    const Directory::Member& m = dir.members[i];
+    dir.Fill(&entry, m.name, m);
+    size += m.size;
+    packed += m.packed_size;
+    ++count;
+    callback(0, entry);
+  }
+  FillSummary(&entry, path, size, packed);
+  callback(count, entry);
+  return count;
+}
+
+// --- Decoding one member -----------------------------------------------------
+
+// The reader's buffers for one call. A call nested in another (possible
+// after the dead-extraction rule) finds none spare and makes its own.
+class BorrowedBuffers {
+ public:
+  explicit BorrowedBuffers(std::unique_ptr<DecodeBuffers>& spare)
+      : spare_(spare), own_(spare ? std::move(spare) : std::make_unique<DecodeBuffers>()) {}
+  ~BorrowedBuffers() { spare_ = std::move(own_); }
+  DecodeBuffers& operator*() { return *own_; }
+
+ private:
+  std::unique_ptr<DecodeBuffers>& spare_;
+  std::unique_ptr<DecodeBuffers> own_;
+};
+
+namespace {
+
+// Checks what can be checked before anything is written: encryption, the
+// method and the local header; gives the offset of the member's data.
+int32_t LocateData(base::ReadableFile& file, uint16_t flags, uint16_t method, uint32_t packed,
+                   uint32_t local_offset, uint64_t* data) {
+  if (flags & zip::kFlagEncrypted) return kEncrypted;
+  if (method != zip::kMethodStored && method != zip::kMethodShrunk &&
+      method != zip::kMethodImploded && method != zip::kMethodDeflated) {
+    return kUnsupportedMethod;
+  }
+  const uint64_t size = file.Size();
+  if (uint64_t(local_offset) + zip::local::kSize > size) return kDamagedHeader;
+  uint8_t header[zip::local::kSize];
+  size_t got = 0;
+  if (!file.ReadAt(local_offset, header, sizeof header, &got)) return kReadError;
+  zip::MemberFields f;
+  uint16_t name_length, extra_length;
+  if (got != sizeof header || !zip::ParseLocalHeader(header, &f, &name_length, &extra_length)) {
+    return kDamagedHeader;
+  }
+  *data = uint64_t(local_offset) + zip::local::kSize + name_length + extra_length;
+  if (*data + packed > size) return kDamagedArchive;
+  return kOk;
+}
+
+int32_t Decode(base::ReadableFile& file, uint64_t data, uint16_t flags, uint16_t method,
+               uint32_t packed, uint32_t size, uint32_t crc, base::WritableFile* out,
+               MemberInput::RefillHook hook, DecodeBuffers& buffers) {
+  MemberInput in(file, data, packed, std::move(hook), buffers.block);
+  MemberOutput o(out, size, buffers.gather);
+  int32_t r = kOk;
+  switch (method) {
+    case zip::kMethodStored: r = CopyStored(in, o); break;
+    case zip::kMethodShrunk: r = Unshrink(in, o, size); break;
+    case zip::kMethodImploded: r = Explode(in, o, size, flags); break;
+    default: r = Inflate(in, o, buffers.window); break;
+  }
+  if (r != kOk) return r;
+  if (!o.Flush()) return o.Error();
+  if (o.Produced() != size || o.Crc() != crc) return kCrcError;
+  return kOk;
+}
+
+}  // namespace
+
+int32_t PackageReader::TestMembers(const std::string& path, const std::string& mask,
+                                   const EnumerateCallback& callback) {
+  if (path.empty() || !callback) return kBadArguments;
+  OpenPackage pkg;
+  if (int32_t r = Open(path, &pkg)) return r;
+  const Directory& dir = *pkg.dir;
+  BorrowedBuffers buffers(spare_buffers_);
+  ZipEntryInfo entry{};
+  uint64_t size = 0, packed = 0;
+  int32_t failed = 0;
+  for (uint32_t i : dir.Match(mask)) {
+    const Directory::Member& m = dir.members[i];
+    dir.Fill(&entry, m.name, m);
+    size += m.size;
+    packed += m.packed_size;
+    int32_t r = kOk;
+    uint64_t data = 0;
+    if (!m.IsFolder()) {
+      r = LocateData(*pkg.file, m.flags, m.method, m.packed_size, m.local_offset, &data);
+      if (r == kOk) {
+        r = Decode(*pkg.file, data, m.flags, m.method, m.packed_size, m.size, m.crc, nullptr, nullptr,
+                   *buffers);
+      }
+    }
+    if (r != kOk) ++failed;
+    entry.Code = r;
+    callback(r, entry);
+  }
+  FillSummary(&entry, path, size, packed);
+  callback(failed, entry);
+  return failed;
+}
+
+// --- Extraction --------------------------------------------------------------
+
+// One ExtractMember call: holds the reader's "extraction in progress" mark
+// and does the message dispatching and progress of its members.
+class ExtractRun {
+ public:
+  ExtractRun(PackageReader& reader, ExtractHost* host) : reader_(reader), host_(host) {}
+  ~ExtractRun() {
+    if (reader_.active_token_ == token_) reader_.active_token_ = 0;
+  }
+
+  // False when another extraction is running and still dispatching
+  // messages.
+  bool Begin() {
+    const int64_t now = reader_.NowMs();
+    if (reader_.active_token_ != 0 && now - reader_.last_dispatch_ms_ <= kDeadExtractionMs) {
+      return false;
+    }
+    token_ = ++reader_.next_token_;
+    Claim(now);
+    return true;
+  }
+
+  // Dispatches pending messages. Calls nested in the dispatching have
+  // ended by the time it returns, so the mark is this run's again.
+  void Dispatch() {
+    Claim(reader_.NowMs());
+    if (host_) host_->DispatchMessages();
+    Claim(reader_.NowMs());
+  }
+
+  // The refill step of one member: progress, abort, messages.
+  MemberInput::RefillHook Hook(uint32_t packed) {
+    last_percent_ = -1;
+    return [this, packed](uint64_t consumed) -> int32_t {
+      const int percent =
+          packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
+      if (host_) {
+        if (percent != last_percent_) {
+          last_percent_ = percent;
+          if (!host_->SendProgress(percent)) return kAborted;
+        }
+        if (host_->AbortRequested()) return kAborted;
+      }
+      Dispatch();
+      return kOk;
+    };
+  }
+
+  // The final 100 of a complete member; its answer no longer matters.
+  void Complete() {
+    if (host_) host_->SendProgress(100);
+  }
+
+ private:
+  void Claim(int64_t now) {
+    reader_.active_token_ = token_;
+    reader_.last_dispatch_ms_ = now;
+  }
+
+  PackageReader& reader_;
+  ExtractHost* host_;
+  uint64_t token_ = 0;
+  int last_percent_ = -1;
+};
+
+int32_t PackageReader::ExtractMember(const std::string& path, const std::string& destination,
+                                     const std::string& spec, const NotifyCallback& notify,
+                                     const BeforeExtractCallback& before, ExtractHost* host) {
+  if (path.empty() || destination.empty()) return kBadArguments;
+  ExtractRun run(*this, host);
+  if (!run.Begin()) return kBusy;
+  OpenPackage pkg;
+  if (int32_t r = Open(path, &pkg)) return r;
+  const Directory& dir = *pkg.dir;
+  base::ReadableFile& file = *pkg.file;
+  BorrowedBuffers buffers(spare_buffers_);
+
+  auto tell = [&](int32_t code, ZipEntryInfo& e) {
+    if (notify) notify(code, e);
+  };
+  ZipEntryInfo entry{};
+  FillSummary(&entry, path, dir.total_size, dir.total_packed);
+  entry.Code = kNotifyPackageTotals;
+  tell(kNotifyPackageTotals, entry);
+
+  const bool drop_first = spec.compare(0, 3, "..\\") == 0;
+  const std::vector<uint32_t> matches = dir.Match(drop_first ? spec.substr(3) : spec);
+  uint64_t matched_size = 0, matched_packed = 0;
+  for (uint32_t i : matches) {
+    matched_size += dir.members[i].size;
+    matched_packed += dir.members[i].packed_size;
+  }
+  const std::string folder = base::IncludeTrailingBackslash(destination);
+
+  int32_t count = 0;
+  for (uint32_t i : matches) {
+    const Directory::Member& m = dir.members[i];
+    run.Dispatch();
+    std::string rel = m.name;
+    if (drop_first) {
+      const size_t slash = rel.find('\\');
+      if (slash != std::string::npos && slash != 0) rel.erase(0, slash + 1);
+    }
+    const std::string target = folder + rel;
+    dir.Fill(&entry, target, m);
+    entry.Code = kNotifyMemberBegin;
+    tell(kNotifyMemberBegin, entry);
+
+    int32_t r = kOk;
+    bool skipped = false;
+    if (!IsSafeMemberPath(rel) || (rel.empty() && !m.IsFolder())) {
+      r = kWriteError;  // nothing outside the destination is touched
+    } else if (m.IsFolder()) {
+      if (!base::ForceDirectories(env_, target)) r = kWriteError;
+    } else if (before && env_.FileExists(target) && !before(entry)) {
+      skipped = true;
+    } else {
+      uint64_t data = 0;
+      r = LocateData(file, m.flags, m.method, m.packed_size, m.local_offset, &data);
+      if (r == kOk) {
+        std::unique_ptr<base::WritableFile> out;
+        if (!base::ForceDirectories(env_, base::ExtractFilePath(target)) ||
+            !(out = env_.OpenWrite(target))) {
+          r = kWriteError;
+        } else {
+          r = Decode(file, data, m.flags, m.method, m.packed_size, m.size, m.crc, out.get(),
+                     run.Hook(m.packed_size), *buffers);
+          if (r == kOk && !out->Close()) r = kWriteError;
+          if (r != kOk) {
+            // No file with wrong or partial content stays behind.
+            out.reset();
+            env_.RemoveFile(target);
+          } else {
+            run.Complete();
+          }
+        }
+      }
+    }
+
+    if (skipped) {
+      entry.Method = kMethodSkipped;
+      entry.Code = kNotifyMemberSkipped;
+      tell(kNotifyMemberSkipped, entry);
+    }
+    if (r == kOk) {
+      ++count;
+      entry.Code = kNotifyMemberDone;
+      tell(kNotifyMemberDone, entry);
+      continue;
+    }
+    if (r == kCrcError || r == kWriteError || r == kUnsupportedMethod || r == kEncrypted) {
+      entry.Code = kNotifyMemberFailed;
+      tell(r, entry);
+      break;
+    }
+    // Read errors, damage and abort: the package is given up at once.
+    entry.Code = r;
+    tell(kFatal, entry);
+    return kFatal;
+  }
+  FillSummary(&entry, path, matched_size, matched_packed);
+  entry.Code = kNotifySummary;
+  tell(kNotifySummary, entry);
+  return count;
+}
+
+// --- The process-wide reader ---------------------------------------------------
+
+bool IsPackage(const std::string& path) { return PackageReader::Default().IsPackage(path); }
+
+int64_t PackageTotals(const std::string& path, int64_t* packed) {
+  return PackageReader::Default().PackageTotals(path, packed);
+}
+
+int32_t EnumerateMembers(const std::string& path, const std::string& mask,
+                         const EnumerateCallback& callback) {
+  return PackageReader::Default().EnumerateMembers(path, mask, callback);
+}
+
+int32_t ExtractMember(const std::string& path, const std::string& destination,
+                      const std::string& spec, const NotifyCallback& notify,
+                      const BeforeExtractCallback& before, ExtractHost* host) {
+  return PackageReader::Default().ExtractMember(path, destination, spec, notify, before, host);
+}
+
+}  // namespace package

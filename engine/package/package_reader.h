@@ -1,0 +1,218 @@
+// The package reader: recognises the ZIP package "_setup.dat", totals it,
+// lists its members and extracts chosen members into folders, reporting
+// through notification callbacks. The wizard's free-space check and the
+// copy run call it.
+//
+// Platform-free: files through base::Env, the window side (progress
+// messages, message pumping, the held abort key) through ExtractHost, which
+// package_window_win.h implements with Win32. Paths and names are
+// Windows-1251; results are the codes below. The reader never shows
+// messages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+
+namespace package {
+
+// Results of the operations and of one member.
+enum ResultCode : int32_t {
+  kOk = 0,
+  kCrcError = -1,          // decoded data disagrees with the directory (CRC-32 or size)
+  kWriteError = -2,        // the destination cannot be created or written, or would leave the folder
+  kReadError = -3,         // the package cannot be read while decoding
+  kDamagedArchive = -4,    // directory or member data damaged
+  kAborted = -5,           // the window answered 0xFFFF, or the abort key is held
+  kUnsupportedMethod = -6,
+  kEncrypted = -7,
+  kBusy = -8,              // another extraction is running
+  kDamagedHeader = -9,     // a member's local header is damaged
+  kPackageFileError = -11, // the package cannot be read while its directory is read
+  kNotPackage = -12,
+  kFatal = -100,           // ExtractMember after a fatal member error
+  kBadArguments = -500,
+};
+
+// Notification codes passed to the ExtractMember notify callback.
+enum NotifyCode : int32_t {
+  kNotifyMemberBegin = -1000,    // a member is about to be handled; Name is its destination
+  kNotifyMemberSkipped = -1001,  // the before-extract callback said no
+  kNotifyMemberDone = -1002,     // written or skipped
+  kNotifyMemberFailed = -1003,   // Code of the entry passed with a failing member's result
+  kNotifyPackageTotals = -1004,  // first: totals of the whole package
+  kNotifySummary = -1005,        // last: totals of the matching members
+};
+
+// `Method` of the completion notification of a member the before-extract
+// callback kept from being written.
+inline constexpr uint16_t kMethodSkipped = 9;
+
+// A short English description of a code, for tools and test output.
+const char* DescribeCode(int32_t code);
+
+// The record handed to callbacks; valid during the callback.
+struct ZipEntryInfo {
+  // Enumeration: the member path. Extraction: the full destination path.
+  // Summary record: the package path. Cut to 259 characters.
+  char Name[260];
+  uint32_t DateTime;    // DOS date (high word) and time; 0xFFFFFFFF in a summary
+  uint32_t Size;        // uncompressed; the total in a summary
+  uint32_t PackedSize;  // compressed; the total in a summary
+  uint32_t Attributes;  // DOS attribute byte (0 unless made on MS-DOS); 0xFFFFFFFF in a summary
+  uint16_t Method;      // 0 in a summary; kMethodSkipped for a skipped member
+  uint8_t Ratio;        // 100 - PackedSize * 100 / Size, rounded, 0..100; 0 when Size is 0
+  int32_t Code;         // the notification code of the call
+
+  std::string NameString() const { return std::string(Name); }
+};
+
+// The copy run's record of one member (created per enumerated member).
+struct TFileInfo {
+  int32_t Code = 0;      // notification code at enumeration (0)
+  std::string FileName;  // member path as read
+  int32_t Method = 0;
+  int32_t Ratio = 0;
+  int64_t Size = 0;
+  int64_t PackedSize = 0;
+  uint8_t Group = 0;     // 0 none, 1 common section, 2 user section (set by the copy run)
+
+  static std::unique_ptr<TFileInfo> FromEntry(const ZipEntryInfo& entry);
+};
+
+// A list of TFileInfo that owns its entries.
+class TFileList {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  TFileInfo* Items(int i) const { return items_[static_cast<size_t>(i)].get(); }
+  void Add(std::unique_ptr<TFileInfo> item) { items_.push_back(std::move(item)); }
+  // Destroys the entry and closes the gap.
+  void Delete(int i) { items_.erase(items_.begin() + i); }
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TFileInfo>> items_;
+};
+
+// Called for each matching member with code 0, then once with the count and
+// the summary record.
+using EnumerateCallback = std::function<void(int32_t code, const ZipEntryInfo& entry)>;
+// The notification callback of ExtractMember.
+using NotifyCallback = std::function<void(int32_t code, ZipEntryInfo& entry)>;
+// Asked when a member's destination file exists: true lets it be replaced.
+using BeforeExtractCallback = std::function<bool(ZipEntryInfo& entry)>;
+
+// The window side of an extraction. The reader calls it while it decodes:
+// at every 4096-byte refill of its input and once before each member.
+class ExtractHost {
+ public:
+  virtual ~ExtractHost() = default;
+  // Dispatches the thread's pending window messages (they may call the
+  // reader again; see kBusy).
+  virtual void DispatchMessages() = 0;
+  // Reports a member's percent of compressed bytes read, when it changed,
+  // and 100 when the member is complete. False stops decoding (kAborted).
+  virtual bool SendProgress(int percent) = 0;
+  // Polled at every refill: true stops decoding (kAborted).
+  virtual bool AbortRequested() = 0;
+};
+
+// An extraction that has not dispatched messages for longer than this is
+// taken for dead, and a new one may start.
+inline constexpr int64_t kDeadExtractionMs = 30000;
+
+struct DecodeBuffers;
+
+class PackageReader {
+ public:
+  explicit PackageReader(base::Env& env = base::Env::Default());
+  ~PackageReader();
+  PackageReader(const PackageReader&) = delete;
+  PackageReader& operator=(const PackageReader&) = delete;
+  // The reader behind the free functions below.
+  static PackageReader& Default();
+
+  // The path contains "." and not ".exe" (case-sensitive), the file opens
+  // and begins with 50 4B 03 04.
+  bool IsPackage(const std::string& path);
+
+  // The unpacked total of all members, the packed total in *packed. A file
+  // that opens but is no package (or whose directory is damaged) gives its
+  // size for both; a file that does not open gives 0.
+  int64_t PackageTotals(const std::string& path, int64_t* packed);
+
+  // Calls back for each member whose name matches the DOS mask ("*" and
+  // "?", name and extension matched separately, letter case ignored; "*.*"
+  // matches every member), then with the count and the summary. Returns the
+  // count, kBadArguments (empty path, no callback), kNotPackage, or
+  // kDamagedArchive / kPackageFileError for a directory that cannot be read.
+  int32_t EnumerateMembers(const std::string& path, const std::string& mask,
+                           const EnumerateCallback& callback);
+
+  // Extracts the members matching `spec` into `destination`:
+  //  - a spec beginning "..\" matches without those three characters, and
+  //    the first folder level of each member's path is dropped;
+  //  - destination file = destination + "\" (when missing) + member path;
+  //  - notify(kNotifyPackageTotals), then per member kNotifyMemberBegin,
+  //    kNotifyMemberSkipped when the before-extract callback says no to an
+  //    existing file, and kNotifyMemberDone; finally kNotifySummary.
+  //  - A member failing with kCrcError, kWriteError, kUnsupportedMethod or
+  //    kEncrypted is notified with its result (entry Code
+  //    kNotifyMemberFailed) and ends the loop; the count is returned.
+  //  - kReadError, kDamagedArchive, kAborted, kDamagedHeader: notify(kFatal)
+  //    with the entry's Code set to that result, return kFatal.
+  // A name that would leave the destination (".." component, leading "\",
+  // drive, network path) fails with kWriteError and nothing is created.
+  // A failing member leaves no partial file behind.
+  // Returns the count of members done (skipped ones included),
+  // kBadArguments (empty path or destination), kNotPackage, kBusy, kFatal,
+  // or kDamagedArchive / kPackageFileError for an unreadable directory.
+  // notify, before and host may be empty / null.
+  int32_t ExtractMember(const std::string& path, const std::string& destination,
+                        const std::string& spec, const NotifyCallback& notify,
+                        const BeforeExtractCallback& before, ExtractHost* host);
+
+  // Decodes every member matching the mask without writing anything and
+  // calls back with each member's result (0 or a code) and its entry, then
+  // with the count of members that failed and the summary. Returns that
+  // count or an operation code as EnumerateMembers does.
+  int32_t TestMembers(const std::string& path, const std::string& mask,
+                      const EnumerateCallback& callback);
+
+  // The parsed central directory is kept between calls on the same,
+  // unchanged package; this drops it.
+  void ForgetCache();
+
+ private:
+  struct Directory;
+  struct OpenPackage;
+  int32_t Open(const std::string& path, OpenPackage* out);
+  int64_t NowMs();
+
+  base::Env& env_;
+  std::shared_ptr<const Directory> cache_;
+  std::unique_ptr<DecodeBuffers> spare_buffers_;
+  std::string cache_path_;
+  // The extraction in progress: its token and when it last dispatched
+  // messages.
+  uint64_t active_token_ = 0;
+  uint64_t next_token_ = 0;
+  int64_t last_dispatch_ms_ = 0;
+
+  friend class ExtractRun;
+};
+
+// The same operations on PackageReader::Default().
+bool IsPackage(const std::string& path);
+int64_t PackageTotals(const std::string& path, int64_t* packed);
+int32_t EnumerateMembers(const std::string& path, const std::string& mask,
+                         const EnumerateCallback& callback);
+int32_t ExtractMember(const std::string& path, const std::string& destination,
+                      const std::string& spec, const NotifyCallback& notify,
+                      const BeforeExtractCallback& before, ExtractHost* host = nullptr);
+
+}  // namespace package

@@ -1,0 +1,169 @@
+// Packages made by other writers: the archives of tests/fixtures (old PKZIP
+// methods and negative cases, see its README) and the cases Python's zipfile
+// wrote into tests/data (make_python_cases.py).
+#include <gtest/gtest.h>
+
+#include "base/testing/testing.h"
+#include "engine/package/package_reader.h"
+#include "engine/package/tests/package_test_support.h"
+
+namespace package {
+namespace {
+
+using testing_package::Codes;
+using testing_package::Crc;
+using testing_package::Note;
+using testing_package::Recorder;
+using testing_support::TempDir;
+
+std::string Fixture(const std::string& name) {
+  return testing_support::SourceDir() + "engine\\package\\tests\\fixtures\\" + name;
+}
+std::string PythonCase(const std::string& name) {
+  return testing_support::SourceDir() + "engine\\package\\tests\\data\\" + name;
+}
+
+// "тест.txt": stored in code page 866 (e2 a5 e1 e2), read as Windows-1251.
+const std::string kTestTxt = "\xF2\xE5\xF1\xF2.txt";
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct MemberCase {
+  std::string package;
+  std::string member;
+  int32_t result;  // 0, or the code the member fails with
+  uint32_t size;
+  uint32_t crc;
+};
+
+// The members as the fixtures' README lists them. Each is extracted alone,
+// and the bytes written must have the listed size and CRC-32.
+const MemberCase kFixtureMembers[] = {
+    {"Zip.shrink.zip", "TECT.TXT", 0, 15498, 0x9bd160fa},
+    {"Zip.shrink.zip", "TEST.EXE", 0, 45056, 0xcfb109c8},  // partial clears, 12-bit codes
+    {"Zip.shrink.zip", "TEST.JPG", 0, 40372, 0x088814e3},
+    {"SHRUNK.ZIP", "TEST1.XML", 0, 76, 0x393a497a},
+    {"SHRUNK.ZIP", "TEST2.XML", 0, 81, 0xd19abf92},
+    {"Zip.implode.zip", "EXE\\TEST.EXE", 0, 45056, 0xcfb109c8},  // 4K, 2 trees
+    {"Zip.implode.zip", "JPG\\TEST.JPG", 0, 40372, 0x088814e3},
+    {"Zip.implode.zip", kTestTxt, 0, 15498, 0x9bd160fa},  // 8K, 3 trees
+    {"imploding-4Kdict-2trees.zip", "HEADER.TXT", 0, 818, 0x3222d8c7},
+    {"imploding-8Kdict-3trees.zip", "LICENSE.TXT", 0, 11560, 0x495fc599},
+    {"lorem-ipsum-implode.zip", "LOREM.TXT", 0, 144060, 0xb9034f7e},  // distance 8192
+    {"Zip.reduce1.zip", "TECT.TXT", 0, 15498, 0x9bd160fa},
+    {"Zip.reduce1.zip", "TEST.EXE", kUnsupportedMethod, 0, 0},
+    {"Zip.reduce2.zip", "TEST.JPG", kUnsupportedMethod, 0, 0},
+    {"Zip.reduce3.zip", "TEST.EXE", kUnsupportedMethod, 0, 0},
+    {"Zip.reduce4.zip", "TEST.JPG", kUnsupportedMethod, 0, 0},
+    {"Zip.deflate.pkware.zip", "Folder\\File.txt", kEncrypted, 0, 0},
+    {"bzip2-zip.zip", "lots-of-as", kUnsupportedMethod, 0, 0},
+};
+
+void ExpectMember(const std::string& package, const MemberCase& c) {
+  SCOPED_TRACE(c.package + " " + c.member);
+  TempDir dir;
+  std::vector<Note> notes;
+  PackageReader reader;
+  const int32_t n = reader.ExtractMember(package, dir.Path(), c.member, Recorder(&notes), nullptr, nullptr);
+  const bool written = base::Env::Default().FileExists(dir / c.member);
+  if (c.result == kOk) {
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin,
+                                                  kNotifyMemberDone, kNotifySummary}));
+    ASSERT_TRUE(written);
+    const std::string data = dir.Read(c.member);
+    EXPECT_EQ(data.size(), c.size);
+    EXPECT_EQ(Crc(data), c.crc);
+  } else {
+    // A refused member ends the loop: notified with its code, not counted.
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin,
+                                                  c.result, kNotifySummary}));
+    EXPECT_EQ(notes[2].entry_code, kNotifyMemberFailed);
+    EXPECT_FALSE(written);
+  }
+}
+
+TEST(PackageFixtures, EveryMemberDecodesOrIsRefusedWithItsCode) {
+  for (const MemberCase& c : kFixtureMembers) ExpectMember(Fixture(c.package), c);
+}
+
+TEST(PackageFixtures, AFailingMemberEndsAWholeExtraction) {
+  // TECT.TXT decodes; the reduced TEST.EXE after it stops the loop, so
+  // TEST.JPG is never tried.
+  TempDir dir;
+  std::vector<Note> notes;
+  PackageReader reader;
+  EXPECT_EQ(reader.ExtractMember(Fixture("Zip.reduce2.zip"), dir.Path(), "*.*", Recorder(&notes),
+                                 nullptr, nullptr),
+            1);
+  EXPECT_EQ(Codes(notes),
+            (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin, kNotifyMemberDone,
+                                  kNotifyMemberBegin, kUnsupportedMethod, kNotifySummary}));
+  EXPECT_TRUE(base::Env::Default().FileExists(dir / "TECT.TXT"));
+  EXPECT_FALSE(base::Env::Default().FileExists(dir / "TEST.JPG"));
+}
+
+struct Listed {
+  std::string name;
+  uint32_t attributes;
+  uint16_t method;
+};
+
+std::vector<Listed> List(const std::string& package) {
+  std::vector<Listed> out;
+  PackageReader reader;
+  EXPECT_GE(reader.EnumerateMembers(package, "*.*",
+                                    [&](int32_t code, const ZipEntryInfo& e) {
+                                      if (code == 0) out.push_back({e.Name, e.Attributes, e.Method});
+                                    }),
+            0);
+  return out;
+}
+
+TEST(PackageFixtures, NamesAndAttributesAsWritten) {
+  struct Case {
+    std::string package;
+    std::vector<Listed> members;
+  };
+  const Case cases[] = {
+      // Made on Unix: no DOS attributes; "/" read as "\".
+      {PythonCase("py_unix.zip"), {{"dir\\a.txt", 0, 8}, {"dir\\sub\\", 0, 0}, {"b.txt", 0, 0}}},
+      {Fixture("bzip2-zip.zip"), {{"lots-of-as", 0, 12}}},
+      // Made on MS-DOS: the attribute byte; a name flagged UTF-8 is read as such.
+      {PythonCase("py_msdos.zip"),
+       {{"RO.TXT", 0x21, 8}, {"\xCF\xE0\xEF\xEA\xE0\\\xF4\xE0\xE9\xEB.txt", 0x20, 8}}},
+      {Fixture("Zip.implode.zip"), {{"EXE\\TEST.EXE", 0x20, 6}, {"JPG\\TEST.JPG", 0x20, 0}, {kTestTxt, 0x20, 6}}},
+      {PythonCase("py_descriptor.zip"), {{"stream\\one.txt", 0x20, 8}, {"stream\\two.txt", 0x20, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.package);
+    std::vector<Listed> got = List(c.package);
+    ASSERT_EQ(got.size(), c.members.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].name, c.members[i].name);
+      EXPECT_EQ(got[i].attributes, c.members[i].attributes) << got[i].name;
+      EXPECT_EQ(got[i].method, c.members[i].method) << got[i].name;
+    }
+  }
+}
+
+TEST(PackageFixtures, PythonWrittenMembers) {
+  const MemberCase cases[] = {
+      {"py_unix.zip", "dir\\a.txt", 0, 300, Crc(Repeat("alpha ", 50))},
+      {"py_unix.zip", "b.txt", 0, 5, Crc("bravo")},
+      {"py_msdos.zip", "\xCF\xE0\xEF\xEA\xE0\\\xF4\xE0\xE9\xEB.txt", 0, 5, Crc("\xF2\xE5\xEA\xF1\xF2")},
+      {"py_descriptor.zip", "stream\\two.txt", 0, 3, Crc("two")},  // sizes in a data descriptor
+      {"py_methods.zip", "good.txt", 0, 100, 0x4452cdec},
+      {"py_methods.zip", "bzip2.txt", kUnsupportedMethod, 0, 0},
+      {"py_methods.zip", "lzma.txt", kUnsupportedMethod, 0, 0},
+  };
+  for (const MemberCase& c : cases) ExpectMember(PythonCase(c.package), c);
+}
+
+}  // namespace
+}  // namespace package

@@ -1,0 +1,136 @@
+#include "engine/package/tests/package_test_support.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "base/text.h"
+#include "engine/package/zip_format.h"
+
+namespace package::testing_package {
+namespace {
+
+class StringFile : public base::WritableFile {
+ public:
+  explicit StringFile(std::string* out) : out_(out) {}
+  bool Write(const void* data, size_t n) override {
+    out_->append(static_cast<const char*>(data), n);
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string* out_;
+};
+
+class CountingReadable : public base::ReadableFile {
+ public:
+  CountingReadable(std::unique_ptr<base::ReadableFile> f, TestEnv* env) : f_(std::move(f)), env_(env) {}
+  uint64_t Size() const override { return f_->Size(); }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    if (env_->fail_read_after >= 0 && env_->bytes_read + n > uint64_t(env_->fail_read_after)) {
+      *got = 0;
+      return false;
+    }
+    bool ok = f_->ReadAt(offset, buf, n, got);
+    env_->bytes_read += *got;
+    return ok;
+  }
+
+ private:
+  std::unique_ptr<base::ReadableFile> f_;
+  TestEnv* env_;
+};
+
+class FailingWritable : public base::WritableFile {
+ public:
+  FailingWritable(std::unique_ptr<base::WritableFile> f, int64_t limit, uint64_t* written)
+      : f_(std::move(f)), limit_(limit), written_(written) {}
+  bool Write(const void* data, size_t n) override {
+    if (limit_ >= 0 && *written_ + n > uint64_t(limit_)) return false;
+    *written_ += n;
+    return f_->Write(data, n);
+  }
+  bool Close() override { return f_->Close(); }
+
+ private:
+  std::unique_ptr<base::WritableFile> f_;
+  int64_t limit_;
+  uint64_t* written_;
+};
+
+}  // namespace
+
+std::unique_ptr<base::ReadableFile> TestEnv::OpenRead(const std::string& p) {
+  auto f = target().OpenRead(p);
+  if (!f) return nullptr;
+  return std::make_unique<CountingReadable>(std::move(f), this);
+}
+
+std::unique_ptr<base::WritableFile> TestEnv::OpenWrite(const std::string& p) {
+  auto f = target().OpenWrite(p);
+  if (!f) return nullptr;
+  return std::make_unique<FailingWritable>(std::move(f), fail_write_after, &bytes_written_);
+}
+
+std::string BuildPackage(const std::vector<Item>& items, int level) {
+  std::string out;
+  StringFile file(&out);
+  ZipWriter zip(file, level);
+  uint32_t dos = 0;
+  ParseDosDateTime("2020-01-02 03:04:06", &dos);
+  for (const Item& it : items) {
+    const bool folder = !it.name.empty() && it.name.back() == '\\';
+    ZipMember m{base::AnsiToOem(it.name), dos, folder ? 0x10u : 0x20u, zip::kHostMsDos};
+    const bool ok = folder ? zip.AddFolder(m) : zip.AddBytes(m, it.data);
+    EXPECT_TRUE(ok) << zip.Error();
+  }
+  EXPECT_TRUE(zip.Finish()) << zip.Error();
+  return out;
+}
+
+Layout LayoutOf(const std::string& z) {
+  Layout l;
+  const auto* p = reinterpret_cast<const uint8_t*>(z.data());
+  l.end_record = z.size() - zip::end::kSize;
+  zip::EndRecord end;
+  EXPECT_TRUE(zip::ParseEndRecord(p + l.end_record, &end));
+  l.directory = end.directory_offset;
+  size_t pos = l.directory;
+  for (int i = 0; i < end.entries; ++i) {
+    zip::MemberFields f;
+    uint16_t n, e, c;
+    EXPECT_TRUE(zip::ParseCentralHeader(p + pos, &f, &n, &e, &c));
+    l.central.push_back(pos);
+    l.local.push_back(f.local_header_offset);
+    const uint8_t* lh = p + f.local_header_offset;
+    l.data.push_back(f.local_header_offset + zip::local::kSize + zip::Get16(lh + zip::local::kNameLength) +
+                     zip::Get16(lh + zip::local::kExtraLength));
+    pos += zip::central::kSize + n + e + c;
+  }
+  return l;
+}
+
+void Put16At(std::string* z, size_t at, uint16_t v) { zip::Put16(reinterpret_cast<uint8_t*>(z->data()) + at, v); }
+void Put32At(std::string* z, size_t at, uint32_t v) { zip::Put32(reinterpret_cast<uint8_t*>(z->data()) + at, v); }
+uint32_t Get32At(const std::string& z, size_t at) {
+  return zip::Get32(reinterpret_cast<const uint8_t*>(z.data()) + at);
+}
+
+NotifyCallback Recorder(std::vector<Note>* notes) {
+  return [notes](int32_t code, ZipEntryInfo& e) {
+    notes->push_back({code, e.Code, e.Name, e.Size, e.PackedSize, e.Attributes, e.DateTime,
+                      e.Method, e.Ratio});
+  };
+}
+
+std::vector<int32_t> Codes(const std::vector<Note>& notes) {
+  std::vector<int32_t> out;
+  for (const Note& n : notes) out.push_back(n.code);
+  return out;
+}
+
+uint32_t Crc(const std::string& bytes) {
+  return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+}
+
+}  // namespace package::testing_package

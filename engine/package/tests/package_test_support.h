@@ -1,0 +1,97 @@
+// Helpers of the package reader's tests: packages built in memory, byte-
+// level corruption, an Env that counts and fails chosen calls, a scripted
+// window side and a recorder of notifications.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+#include "engine/package/package_reader.h"
+#include "engine/package/zip_writer.h"
+
+namespace package::testing_package {
+
+// One member of a package to build: a name in Windows-1251 with "\" (stored
+// in code page 866, as mkdist does) and its content; a name ending in "\" is
+// a folder.
+struct Item {
+  std::string name;
+  std::string data;
+};
+
+// The bytes of a package holding these members (deflate level 6, DOS time
+// 2020-01-02 03:04:06, attribute 0x20 for files).
+std::string BuildPackage(const std::vector<Item>& items, int level = 6);
+
+// Where the records of a well-formed package are.
+struct Layout {
+  size_t end_record = 0;         // offset of the end record
+  size_t directory = 0;          // offset of the central directory
+  std::vector<size_t> central;   // offset of each central header
+  std::vector<size_t> local;     // offset of each local header
+  std::vector<size_t> data;      // offset of each member's data
+};
+Layout LayoutOf(const std::string& zip);
+
+void Put16At(std::string* zip, size_t at, uint16_t v);
+void Put32At(std::string* zip, size_t at, uint32_t v);
+uint32_t Get32At(const std::string& zip, size_t at);
+
+// An Env that forwards to the system's and can count reads, fail reads or
+// writes after a number of bytes, and move its clock.
+class TestEnv : public base::EnvWrapper {
+ public:
+  uint64_t bytes_read = 0;
+  int64_t fail_read_after = -1;   // ReadAt fails once this many bytes were read
+  int64_t fail_write_after = -1;  // Write fails once this many bytes were written
+  int64_t clock_offset_ms = 0;
+
+  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override;
+  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
+  base::FileTime NowUtc() override { return target().NowUtc() + clock_offset_ms * 10000; }
+
+ private:
+  uint64_t bytes_written_ = 0;
+};
+
+// A scripted window side.
+class FakeHost : public ExtractHost {
+ public:
+  std::vector<int> progress;        // every value sent
+  int dispatches = 0;
+  int refuse_call = -1;             // SendProgress answers false to this call (0-based)
+  bool key_held = false;
+  std::function<void()> on_dispatch;
+
+  void DispatchMessages() override {
+    ++dispatches;
+    if (on_dispatch) on_dispatch();
+  }
+  bool SendProgress(int percent) override {
+    progress.push_back(percent);
+    return static_cast<int>(progress.size()) - 1 != refuse_call;
+  }
+  bool AbortRequested() override { return key_held; }
+};
+
+// One notification as the callback saw it.
+struct Note {
+  int32_t code;
+  int32_t entry_code;
+  std::string name;
+  uint32_t size, packed, attributes, date_time;
+  uint16_t method;
+  uint8_t ratio;
+};
+// A notify callback that appends to `notes`.
+NotifyCallback Recorder(std::vector<Note>* notes);
+// Only the codes, in order.
+std::vector<int32_t> Codes(const std::vector<Note>& notes);
+
+// CRC-32 of bytes, to compare decoded files with what a table expects.
+uint32_t Crc(const std::string& bytes);
+
+}  // namespace package::testing_package

@@ -1,0 +1,34 @@
+// The Win32 side of the package reader: progress as WM_COMMAND to a window,
+// the thread's message pumping, and the held abort key. The decoding itself
+// stays in the platform-free reader.
+#pragma once
+
+#include "base/win/winapi.h"
+#include "engine/package/package_reader.h"
+
+namespace package {
+
+// With a window: each progress value goes to it as WM_COMMAND (wParam the
+// command id, lParam the percent), and an answer of 0xFFFF stops the
+// extraction. Without a window but with a command id, holding down the key
+// whose virtual-key code is the command id stops it. Either way the
+// thread's pending messages are dispatched at every refill and before each
+// member.
+class WindowExtractHost : public ExtractHost {
+ public:
+  WindowExtractHost(HWND window, UINT command_id) : window_(window), command_id_(command_id) {}
+  void DispatchMessages() override;
+  bool SendProgress(int percent) override;
+  bool AbortRequested() override;
+
+ private:
+  HWND window_;
+  UINT command_id_;
+};
+
+// ExtractMember with the window side above; see PackageReader.
+int32_t ExtractMember(const std::string& path, const std::string& destination,
+                      const std::string& spec, const NotifyCallback& notify,
+                      const BeforeExtractCallback& before, HWND window, UINT command_id);
+
+}  // namespace package

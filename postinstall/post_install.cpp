@@ -1,0 +1,180 @@
+#include "postinstall/post_install.h"
+
+#include "base/errors.h"
+#include "base/ini.h"
+#include "base/messages.h"
+#include "base/setup_state.h"
+#include "base/strings.h"
+#include "postinstall/database_map.h"
+#include "postinstall/profile_list.h"
+#include "postinstall/upgrade_agent.h"
+#include "registry/share_registry.h"
+#include "shell/shell_link.h"
+#include "xml/xml.h"
+
+namespace postinstall {
+namespace {
+
+using shell::TShellFolder;
+
+// The tool rows of the Start-menu folder: target in the user's Bin folder,
+// link name after the program folder's name, arguments, failure text.
+struct ToolRow {
+  const char* file;
+  const char* link;
+  bool programArgs;  // " PRG:" + ProgramID
+  const char* message;
+};
+
+const ToolRow kToolRows[] = {
+    {"Renew32.exe", "\\Обновление\\", true, "Ошибка создания ярлыка к Обновлению программы."},
+    {"Keeper32.exe", "\\Служебные\\Администратор пользователей", false,
+     "Ошибка создания ярлыка к Администратору пользователей."},
+    {"Hive32.exe", "\\Служебные\\Редактор реестра", false,
+     "Ошибка создания ярлыка к Редактору реестра."},
+    {"Hostview.exe", "\\Служебные\\Сведения о системе", false,
+     "Ошибка создания ярлыка к Сведения о системе."},
+    {"Tabled32.exe", "\\Служебные\\Редактор DBF файлов", false,
+     "Ошибка создания ярлыка к Редактор DBF файлов."},
+    {"Distmake.exe", "\\Служебные\\Создание дистрибутива", false,
+     "Ошибка создания ярлыка к программе «Создание дистрибутива»."},
+    {"Probe32.exe", "\\Служебные\\Диагностика", false,
+     "Ошибка создания ярлыка к программе «Диагностика»."},
+    {"Courier.exe", "\\Обновление\\Агент Доставки", false,
+     "Ошибка создания ярлыка к программе «Агент Доставки»."},
+    {"Remover32.exe", "\\Служебные\\Удаление Тарнел ВЭД", false,
+     "Ошибка создания ярлыка к Удаление Тарнел ВЭД."},
+};
+
+// One row: made only when the target exists; a failure is shown with the
+// wait window out of the dialog's way.
+void MakeLink(WaitView& wait, base::Env& env, const shell::TLinkInfo& info,
+              const std::string& message) {
+  if (!env.FileExists(info.Target)) return;
+  if (shell::CreateShellLink(info, env)) return;
+  wait.Suspend();
+  base::ShowError(message);
+  wait.Resume();
+}
+
+// "Тевра-Софт\" and "Версия": where a user's profile store keeps the
+// version of each installed program.
+const char kProductKey[] = "\xD2\xE5\xE2\xF0\xE0-\xD1\xEE\xF4\xF2\\";
+const char kVersionValue[] = "\xC2\xE5\xF0\xF1\xE8\xFF";
+
+}  // namespace
+
+void WriteProfileStore(base::Env& env) {
+  try {
+    registry::TShareRegistry store(base::SetupAnswers.UserPath + "profile.prx",
+                                   registry::TShareRegistry::kDefaultSize, env);
+    store.OpenKey(kProductKey + base::SetupDescription.ProgramID);
+    store.WriteString(kVersionValue, base::SetupDescription.Version);
+    store.Flush();
+    env.SleepMs(100);
+  } catch (const std::exception&) {
+    // The program records its version itself when it first starts.
+  }
+}
+
+void UpdateQuarterlyBaseSettings(base::Env& env) {
+  const base::TSetupAnswers& a = base::SetupAnswers;
+  try {
+    xml::TTevraXML doc(env);
+    doc.FileName = a.UserPath + "Bin\\Zev32.conf";
+    doc.Load();
+    xml::TXMLElement* dirs = doc.Root().ChildByName("Dirs");
+    dirs->ChildByName("Dictionary")->SetText(a.CommonPath + "Journals\\Zev32\\");
+    std::string bases;
+    if (a.InstallCommon && a.StoreBasesOnCD) {
+      bases = base::ExtractFilePath(base::PackagePath) + "Bases\\";  // left on the medium
+    } else {
+      bases = a.CommonPath + "Journals\\Zev32\\Bases\\";
+    }
+    dirs->ChildByName("Bases")->SetText(bases);
+    doc.Save();
+  } catch (const std::exception&) {
+    // The module asks for its folders itself when they are not set.
+  }
+}
+
+void CreateShortcuts(WaitView& wait, base::Env& env) {
+  const base::TSetupDescription& d = base::SetupDescription;
+  const base::TSetupAnswers& a = base::SetupAnswers;
+  if (d.CommandLine.empty()) return;
+  std::string program = a.UserPath + d.CommandLine;
+  std::string bin = a.UserPath + "Bin";
+  if (a.CreateProgramFolder) {
+    const std::string& folder = d.ProgramFamilyName;
+    shell::TLinkInfo main;
+    main.ShellFolder = TShellFolder::sfPrograms;
+    main.LinkName = folder + "\\" + d.Program;
+    main.Target = program;
+    main.WorkingDir = base::ExtractFilePath(program);
+    MakeLink(wait, env, main, "Ошибка создания ярлыка к программе.");
+    for (const ToolRow& row : kToolRows) {
+      shell::TLinkInfo info;
+      info.ShellFolder = TShellFolder::sfPrograms;
+      info.LinkName = folder + row.link;
+      if (row.programArgs) {
+        info.LinkName += d.Program;
+        info.Arguments = " PRG:" + d.ProgramID;
+      }
+      info.Target = bin + "\\" + row.file;
+      info.WorkingDir = bin;
+      MakeLink(wait, env, info, row.message);
+    }
+  }
+  if (a.CreateDesktopShortCut) {
+    shell::TLinkInfo desk;
+    desk.ShellFolder = TShellFolder::sfDesktop;
+    desk.LinkName = d.Program;
+    desk.Target = program;
+    desk.WorkingDir = base::ExtractFilePath(program);
+    MakeLink(wait, env, desk, "Ошибка создания ярлыка на рабочем столе.");
+  }
+}
+
+void RegisterUser(WaitView& wait, base::Env& env) {
+  wait.Show("Запись сведений о пользователе...");
+  std::string request = base::WorkFolder + "profiles.ini";
+  try {
+    base::TIniFile ini(request, env);
+    ini.WriteString("NewUser", "CommonPath", base::SetupAnswers.CommonPath);
+    ini.WriteString("NewUser", "UserPath", base::SetupAnswers.UserPath);
+    ini.WriteString("NewUser", "Name", base::SetupAnswers.UserName);
+    if (AddNewUser(request, env) != 0) {
+      base::ShowError(
+          ini.ReadString("Results", "ErrorStr", "Ошибка при добавлении пользователя."));
+    }
+  } catch (const std::exception&) {
+    // The request file could not be written or read back: the user is not
+    // registered, and AddNewUser has said what it could.
+  }
+  env.RemoveFile(request);
+  wait.Hide();
+}
+
+void RunPostInstall(WaitView& wait, base::Env& env) {
+  if (base::CloseConfirmed) return;
+  base::TSetupAnswers& a = base::SetupAnswers;
+  base::WorkFolder = base::IncludeTrailingBackslash(base::WorkFolder);
+  wait.Show("Идет создание ярлыков запуска...");
+  try {
+    if (a.InstallUser) {
+      a.UserPath = base::IncludeTrailingBackslash(a.UserPath);
+      WriteProfileStore(env);
+      UpdateUpgradeAgentSettings(env);
+      CreateShortcuts(wait, env);
+      RegisterUser(wait, env);
+      if (base::QuarterlyBasesAvailable(env)) UpdateQuarterlyBaseSettings(env);
+    }
+    if (a.InstallCommon) BuildDatabaseMap(env);
+  } catch (...) {
+    wait.Hide();
+    throw;
+  }
+  wait.Hide();
+}
+
+}  // namespace postinstall
