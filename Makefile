@@ -32,9 +32,7 @@ test-native:
 	ctest --preset native -j2
 
 test-win:
-	tools/wine-prefix
-	tools/with-display ctest --preset win -j2; status=$$?; \
-	  WINEPREFIX=$(CURDIR)/build/wine wineserver -k 2>/dev/null; exit $$status
+	tools/with-display tools/run-win-tests
 
 test-fuzz:
 	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)

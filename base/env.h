@@ -178,6 +178,9 @@ class EnvWrapper : public Env {
   std::unique_ptr<ReadableFile> OpenRead(const std::string& p) override {
     return target_->OpenRead(p);
   }
+  std::unique_ptr<ReadableFile> OpenReadDenyWrite(const std::string& p) override {
+    return target_->OpenReadDenyWrite(p);
+  }
   std::unique_ptr<WritableFile> OpenWrite(const std::string& p) override {
     return target_->OpenWrite(p);
   }

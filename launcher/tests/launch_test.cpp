@@ -75,7 +75,7 @@ TEST(Launch, WorkFolderDigits) {
 }
 
 // An Env whose clock and temporary folder are the test's.
-class ScriptedEnv : public testing_support::ForwardingEnv {
+class ScriptedEnv : public base::EnvWrapper {
  public:
   std::deque<double> times;
   std::string temp;
@@ -88,11 +88,11 @@ class ScriptedEnv : public testing_support::ForwardingEnv {
   }
   std::string TempPath() override { return temp; }
   bool CreateDir(const std::string& p) override {
-    return !failCreate && ForwardingEnv::CreateDir(p);
+    return !failCreate && EnvWrapper::CreateDir(p);
   }
   bool DirectoryExists(const std::string& p) override {
     if (noCTemp && p == "C:\\Temp") return false;
-    return ForwardingEnv::DirectoryExists(p);
+    return EnvWrapper::DirectoryExists(p);
   }
   void SleepMs(int) override {}
 };

@@ -27,17 +27,17 @@ const char kDescription[] =
     "[Common]\r\nProgram=Тест\r\nVersion=1.0\r\nDefaultFolder=Tevra\r\nProgramFolder=Test\r\n"
     "[Params]\r\nCommandLine=Bin\\test.exe\r\n";
 
-class LauncherEnv : public testing_support::ForwardingEnv {
+class LauncherEnv : public base::EnvWrapper {
  public:
   std::string temp;
   bool failCreate = false;
   std::deque<double> times;
   std::string TempPath() override { return temp; }
   bool CreateDir(const std::string& p) override {
-    return !failCreate && ForwardingEnv::CreateDir(p);
+    return !failCreate && EnvWrapper::CreateDir(p);
   }
   double NowLocal() override {
-    if (times.empty()) return ForwardingEnv::NowLocal();
+    if (times.empty()) return EnvWrapper::NowLocal();
     double t = times.front();
     if (times.size() > 1) times.pop_front();
     return t;
