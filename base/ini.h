@@ -43,7 +43,7 @@ class TIniFile {
 
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
-  // Decimal text (also "0x" hexadecimal, as the VCL reads it) or `def`.
+  // Decimal text (also "0x" hexadecimal) or `def`.
   int64_t ReadInteger(const std::string& section, const std::string& key, int64_t def) const;
   // A value is true when it reads as a non-zero integer.
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
