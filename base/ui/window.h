@@ -119,7 +119,7 @@ class Window : public Control {
   // The font; by default the parent's at creation.
   HFONT Font() const { return font_; }
   void SetFont(HFONT font);
-  void SetFont(const FontSpec& spec) { SetFont(GetFont(spec)); }
+  void SetFont(const FontSpec& font) { SetFont(GetFont(font)); }
   // Text colour for controls that draw text (default: window text).
   Color TextColor() const;
   void SetTextColor(Color c);
