@@ -1,19 +1,12 @@
 #include "engine/package/win/package_window_win.h"
 
+#include "base/app_messages.h"
+
 namespace package {
 
-void WindowExtractHost::DispatchMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // Left for the program's own message loop.
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+// The same pump as every other nested loop of the program uses; it leaves
+// WM_QUIT for the program's own loop.
+void WindowExtractHost::DispatchMessages() { base::ProcessPendingMessages(); }
 
 bool WindowExtractHost::SendProgress(int percent) {
   if (!window_) return true;
