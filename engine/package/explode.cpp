@@ -16,6 +16,7 @@
 
 #include "engine/package/member_io.h"
 #include "engine/package/package_reader.h"
+#include "engine/package/zip_format.h"
 
 namespace package {
 namespace {
@@ -100,7 +101,8 @@ class Exploder {
  public:
   Exploder(MemberInput& in, MemberOutput& out, uint64_t size, uint16_t flags)
       : in_(in), out_(out), size_(size), window_(kWindow, 0),
-        literal_tree_((flags & 0x0004) != 0), low_bits_((flags & 0x0002) ? 7 : 6),
+        literal_tree_((flags & zip::kFlagImplode3Trees) != 0),
+        low_bits_((flags & zip::kFlagImplode8K) ? 7 : 6),
         min_match_(literal_tree_ ? 3 : 2) {}
 
   int32_t Run() {
