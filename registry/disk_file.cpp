@@ -55,7 +55,7 @@ std::string DamageText(Damage d) {
 // Buffered, bounded reading of the source.
 class Reader {
  public:
-  Reader(ByteSource& source, const std::string& file_name)
+  Reader(base::ReadableFile& source, const std::string& file_name)
       : source_(source), file_name_(file_name), size_(source.Size()) {}
 
   uint64_t Offset() const { return offset_; }
@@ -112,7 +112,7 @@ class Reader {
     pos_ = 0;
   }
 
-  ByteSource& source_;
+  base::ReadableFile& source_;
   const std::string& file_name_;
   uint64_t size_;
   uint64_t offset_ = 0;
@@ -145,7 +145,7 @@ bool MemorySource::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
   return true;
 }
 
-void LoadTree(TRegistryTree& tree, ByteSource& source, const std::string& file_name) {
+void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& file_name) {
   Reader in(source, file_name);
   char head[84 + 8];
   bool whole_signature = in.Read(head, kRegistrySignature.size());

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/env.h"
 #include "registry/registry_tree.h"
 
 namespace registry {
@@ -22,20 +23,11 @@ namespace registry {
 extern const std::string_view kRegistrySignature;  // 84 bytes
 extern const std::string_view kRegistryVersion;    // 8 bytes
 
-// Where the loader reads from: a file or, in tests and the fuzz target,
-// memory.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual uint64_t Size() = 0;
-  // As base::ReadableFile::ReadAt.
-  virtual bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) = 0;
-};
-
-class MemorySource : public ByteSource {
+// Bytes in memory as a file to load from (tests and the fuzz target).
+class MemorySource : public base::ReadableFile {
  public:
   explicit MemorySource(std::string_view data) : data_(data) {}
-  uint64_t Size() override { return data_.size(); }
+  uint64_t Size() const override { return data_.size(); }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override;
 
  private:
@@ -49,7 +41,7 @@ class MemorySource : public ByteSource {
 // 1,024 or past the end, a child count the rest of the file cannot hold,
 // bytes after the root record, two siblings of one name); `file_name` goes
 // into the messages. Heap exhaustion comes from the heap.
-void LoadTree(TRegistryTree& tree, ByteSource& source, const std::string& file_name);
+void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& file_name);
 
 // The whole file for the tree as it is now (callers hold the heap's lock).
 std::string SaveTree(const TRegistryTree& tree);

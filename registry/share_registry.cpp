@@ -41,12 +41,13 @@ bool LockFirstByte(base::Env& env, base::SharedFile& file) {
   return true;
 }
 
-class SharedFileSource : public ByteSource {
+// A shared file as the loader reads it.
+class SharedFileSource : public base::ReadableFile {
  public:
   explicit SharedFileSource(base::SharedFile& file) : file_(file) {
     if (!file_.Size(&size_)) size_ = 0;
   }
-  uint64_t Size() override { return size_; }
+  uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
     return file_.ReadAt(offset, buf, n, got);
   }
