@@ -124,8 +124,7 @@ std::string TRegistryTree::RootName() const {
 
 void TRegistryTree::RenameRoot(std::string_view name) {
   HeapLock guard(heap_);
-  std::string text = name.empty() ? std::string(kDefaultRootName) : std::string(name);
-  char* fresh = heap_.AllocString(text);
+  char* fresh = heap_.AllocString(name.empty() ? std::string_view(kDefaultRootName) : name);
   void* old = heap_.OffsetToPointer(Field(root_, 24));
   heap_.Free(old);
   SetField(root_, 24, heap_.PointerToOffset(fresh));
@@ -179,7 +178,7 @@ int32_t TRegistryTree::CreateChild(int32_t node, std::string_view name, bool app
   void* block = heap_.Alloc(kNodeSize);
   char* name_block;
   try {
-    name_block = heap_.AllocString(std::string(name));
+    name_block = heap_.AllocString(name);
   } catch (...) {
     heap_.Free(block);
     throw;
@@ -217,7 +216,7 @@ void TRegistryTree::SetValue(int32_t node, std::string_view value, bool notify) 
         "Реестр: Значение параметра '%s' длиннее 1024 символов и не может быть записано.",
         {Name(node)}));
   }
-  char* fresh = heap_.AllocString(std::string(value));
+  char* fresh = heap_.AllocString(value);
   void* prev = heap_.OffsetToPointer(Field(node, 28));
   if (Field(node, 28) != -1) heap_.Free(prev);
   SetField(node, 28, fresh ? heap_.PointerToOffset(fresh) : -1);

@@ -159,7 +159,7 @@ void* TShareMemManager::Alloc(int32_t n) {
   return p;
 }
 
-char* TShareMemManager::AllocString(const std::string& text) {
+char* TShareMemManager::AllocString(std::string_view text) {
   if (text.empty()) return nullptr;
   char* p = static_cast<char*>(Alloc(static_cast<int32_t>(text.size() + 1)));
   std::memcpy(p, text.data(), text.size());

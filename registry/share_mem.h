@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "registry/shared_region.h"
 
@@ -54,7 +55,7 @@ class TShareMemManager {
   // fits.
   void* Alloc(int32_t n);
   // nullptr for an empty text; otherwise a block with the text and a NUL.
-  char* AllocString(const std::string& text);
+  char* AllocString(std::string_view text);
   // Releases the block that starts at p, zero-fills it and sets p to
   // nullptr. A pointer that is not the start of a block is ignored.
   void Free(void*& p);
