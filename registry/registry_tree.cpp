@@ -275,7 +275,8 @@ void TRegistryTree::OpenKey(std::string_view path) {
   }
   HeapLock guard(heap_);
   int32_t node = root_;
-  size_t pos = RootName().size() + 1;
+  // The normal form begins with RootName(), always ten characters long.
+  size_t pos = kRootNameLength + 1;
   while (pos < normal.size()) {
     size_t end = normal.find('\\', pos);
     if (end == std::string::npos) end = normal.size();
