@@ -79,12 +79,33 @@ std::shared_ptr<FileOrder> OrderFor(const std::string& file_name) {
   return order;
 }
 
-bool WriteInOrder(base::Env& env, const std::string& file_name, const std::string& bytes,
-                  FileOrder& order, uint64_t seq) {
+// The file's bytes for the tree as it is now, and their place in the
+// order of this process's flushes of the file.
+struct Snapshot {
+  std::string bytes;
+  std::shared_ptr<FileOrder> order;
+  uint64_t seq = 0;
+};
+
+Snapshot TakeSnapshot(TShareMemManager& heap, const TRegistryTree& tree,
+                      const std::string& file_name) {
+  Snapshot snap;
+  {
+    HeapLock guard(heap);
+    snap.bytes = SaveTree(tree);
+  }
+  snap.order = OrderFor(file_name);
+  std::lock_guard<std::mutex> lock(snap.order->write);
+  snap.seq = ++snap.order->issued;
+  return snap;
+}
+
+bool WriteInOrder(base::Env& env, const std::string& file_name, const Snapshot& snap) {
+  FileOrder& order = *snap.order;
   std::lock_guard<std::mutex> lock(order.write);
-  if (seq < order.written) return true;
-  if (!WriteRegistryFile(env, file_name, bytes)) return false;
-  order.written = seq;
+  if (snap.seq < order.written) return true;
+  if (!WriteRegistryFile(env, file_name, snap.bytes)) return false;
+  order.written = snap.seq;
   return true;
 }
 
@@ -278,24 +299,14 @@ std::string TShareRegistry::RootName() const {
 
 void TShareRegistry::Flush() {
   if (!tree_->Modified()) return;
-  std::string bytes;
-  {
-    HeapLock guard(*heap_);
-    bytes = SaveTree(*tree_);
-  }
-  std::shared_ptr<FileOrder> order = OrderFor(file_name_);
-  uint64_t seq;
-  {
-    std::lock_guard<std::mutex> lock(order->write);
-    seq = ++order->issued;
-  }
+  Snapshot snap = TakeSnapshot(*heap_, *tree_, file_name_);
   ++flushes_started_;
   running_flushes_->fetch_add(1);
-  std::thread([running = running_flushes_, order, seq, &env = env_, file = file_name_,
-               bytes = std::move(bytes)] {
+  std::thread([running = running_flushes_, &env = env_, file = file_name_,
+               snap = std::move(snap)] {
     SetIdleThreadPriority();
     try {
-      WriteInOrder(env, file, bytes, *order, seq);
+      WriteInOrder(env, file, snap);
     } catch (...) {
       // A flush reports nothing; the file stays as it was.
     }
@@ -306,18 +317,7 @@ void TShareRegistry::Flush() {
 }
 
 bool TShareRegistry::FlushNow() {
-  std::string bytes;
-  {
-    HeapLock guard(*heap_);
-    bytes = SaveTree(*tree_);
-  }
-  std::shared_ptr<FileOrder> order = OrderFor(file_name_);
-  uint64_t seq;
-  {
-    std::lock_guard<std::mutex> lock(order->write);
-    seq = ++order->issued;
-  }
-  if (!WriteInOrder(env_, file_name_, bytes, *order, seq)) return false;
+  if (!WriteInOrder(env_, file_name_, TakeSnapshot(*heap_, *tree_, file_name_))) return false;
   tree_->SetModified(false);
   return true;
 }
