@@ -96,6 +96,12 @@ int32_t TShareMemManager::Get(int32_t at) const {
 
 void TShareMemManager::Set(int32_t at, int32_t v) { std::memcpy(base_ + at, &v, 4); }
 
+bool TShareMemManager::AppendMode() const {
+  uint16_t marker;
+  std::memcpy(&marker, base_ + kOffMarker, 2);
+  return marker == kAppendMode;
+}
+
 void TShareMemManager::Lock() {
   if (lock_depth_++ == 0 && lock_) lock_->Lock();
 }
@@ -111,9 +117,7 @@ bool TShareMemManager::FindGap(int32_t n, int32_t* index, int32_t* start, int32_
   int64_t high = Get(kOffHighWater);
   int64_t s = 0, e = n - 1;
   int32_t idx = 0;
-  uint16_t marker;
-  std::memcpy(&marker, base_ + kOffMarker, 2);
-  if (marker == kAppendMode && n < total - high) {
+  if (AppendMode() && n < total - high) {
     // Append mode places the block after the highest one and never falls
     // back to a lower gap.
     s = high + 1;
@@ -151,9 +155,7 @@ void* TShareMemManager::Alloc(int32_t n) {
   Set(kHeaderSize + 8 * idx + 4, e);
   Set(kOffUsed, used + 1);
   Set(kOffFree, Get(kOffFree) - n);
-  uint16_t marker;
-  std::memcpy(&marker, base_ + kOffMarker, 2);
-  if (marker == kAppendMode && e > Get(kOffHighWater)) Set(kOffHighWater, e);
+  if (AppendMode() && e > Get(kOffHighWater)) Set(kOffHighWater, e);
   uint8_t* p = DataStart() + s;
   std::memset(p, 0, static_cast<size_t>(n));
   return p;
@@ -183,9 +185,7 @@ void TShareMemManager::Free(void*& p) {
   }
   if (lo >= used || FragStart(lo) != rel) return;
   int32_t s = FragStart(lo), e = FragEnd(lo);
-  uint16_t marker;
-  std::memcpy(&marker, base_ + kOffMarker, 2);
-  if (marker == kAppendMode && e == Get(kOffHighWater)) Set(kOffHighWater, s - 1);
+  if (AppendMode() && e == Get(kOffHighWater)) Set(kOffHighWater, s - 1);
   uint8_t* table = base_ + kHeaderSize;
   std::memmove(table + 8 * lo, table + 8 * (lo + 1), static_cast<size_t>(used - lo - 1) * 8);
   std::memset(table + 8 * (used - 1), 0, 8);

@@ -98,6 +98,8 @@ class TShareMemManager {
   void Format();
   int32_t Get(int32_t at) const;
   void Set(int32_t at, int32_t v);
+  // The header's mode marker says append mode.
+  bool AppendMode() const;
   int32_t FragStart(int32_t i) const { return Get(kHeaderSize + 8 * i); }
   int32_t FragEnd(int32_t i) const { return Get(kHeaderSize + 8 * i + 4); }
   // Gap search: false when no gap fits; otherwise the insertion index and
