@@ -55,10 +55,6 @@ std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name);
 // The name of the lock that guards the region of this name.
 std::string LockNameFor(const std::string& region_name);
 
-}  // namespace registry
-
-namespace registry {
-
 // Lowers the calling thread to idle priority (background flushes).
 void SetIdleThreadPriority();
 

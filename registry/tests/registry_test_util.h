@@ -61,10 +61,6 @@ class FileBuilder {
   std::string bytes_;
 };
 
-}  // namespace registry::testing_util
-
-namespace registry::testing_util {
-
 // The system's Env with sleeps that only count (and may run an action),
 // and shared opens that can be made to fail.
 class TestEnv : public base::EnvWrapper {
