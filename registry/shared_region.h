@@ -28,7 +28,8 @@ class NamedLock {
   virtual void Unlock() = 0;
 };
 
-// A caller's block of memory as a region (tests and the fuzz target).
+// A block of memory as a region: a caller's (tests, the fuzz target), and
+// the base of the platforms' regions.
 class MemoryRegion : public SharedRegion {
  public:
   MemoryRegion(uint8_t* base, int32_t size, bool created)

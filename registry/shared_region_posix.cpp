@@ -24,24 +24,19 @@ std::map<std::string, RegionBlock>& Regions() {
   return r;
 }
 
-class LocalRegion : public SharedRegion {
+// A block of the table, released when its last holder goes.
+class LocalRegion : public MemoryRegion {
  public:
   LocalRegion(std::string name, uint8_t* base, int32_t size, bool created)
-      : name_(std::move(name)), base_(base), size_(size), created_(created) {}
+      : MemoryRegion(base, size, created), name_(std::move(name)) {}
   ~LocalRegion() override {
     std::lock_guard<std::mutex> lock(TableMutex());
     auto it = Regions().find(name_);
     if (it != Regions().end() && --it->second.holders == 0) Regions().erase(it);
   }
-  uint8_t* Base() override { return base_; }
-  int32_t Size() override { return size_; }
-  bool Created() override { return created_; }
 
  private:
   std::string name_;
-  uint8_t* base_;
-  int32_t size_;
-  bool created_;
 };
 
 struct LockEntry {
@@ -90,10 +85,6 @@ std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name) {
   ++entry.holders;
   return std::make_unique<LocalLock>(name, &entry.mutex);
 }
-
-}  // namespace registry
-
-namespace registry {
 
 // Native flush threads keep their priority: nothing else competes in tests.
 void SetIdleThreadPriority() {}

@@ -13,20 +13,15 @@
 namespace registry {
 namespace {
 
-class MappedRegion : public SharedRegion {
+// A view of a file mapping, unmapped when it goes.
+class MappedRegion : public MemoryRegion {
  public:
   MappedRegion(base::UniqueKernelHandle mapping, uint8_t* base, int32_t size, bool created)
-      : mapping_(std::move(mapping)), base_(base), size_(size), created_(created) {}
-  ~MappedRegion() override { ::UnmapViewOfFile(base_); }
-  uint8_t* Base() override { return base_; }
-  int32_t Size() override { return size_; }
-  bool Created() override { return created_; }
+      : MemoryRegion(base, size, created), mapping_(std::move(mapping)) {}
+  ~MappedRegion() override { ::UnmapViewOfFile(Base()); }
 
  private:
   base::UniqueKernelHandle mapping_;
-  uint8_t* base_;
-  int32_t size_;
-  bool created_;
 };
 
 class MutexLock : public NamedLock {
@@ -75,10 +70,6 @@ std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name) {
   return std::make_unique<MutexLock>(
       base::UniqueKernelHandle(::CreateMutexW(nullptr, FALSE, base::Wide(name).c_str())));
 }
-
-}  // namespace registry
-
-namespace registry {
 
 void SetIdleThreadPriority() { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_IDLE); }
 
