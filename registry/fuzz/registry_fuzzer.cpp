@@ -4,30 +4,20 @@
 // back to the same tree.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "base/errors.h"
 #include "registry/disk_file.h"
 #include "registry/registry_tree.h"
-#include "registry/share_mem.h"
+#include "registry/tests/registry_test_util.h"
 
 namespace {
 
 constexpr int32_t kHeapSize = 128 * 1024;
 
-struct Fresh {
-  Fresh()
-      : block(kHeapSize),
-        heap("FUZZ", std::make_unique<registry::MemoryRegion>(block.data(), kHeapSize, true),
-             nullptr),
-        tree(heap, nullptr) {
-    tree.CreateRoot();
-  }
-  std::vector<uint8_t> block;
-  registry::TShareMemManager heap;
-  registry::TRegistryTree tree;
+// A fresh tree of its own for each use.
+struct Fresh : registry::testing_util::BlockTree {
+  Fresh() : BlockTree(kHeapSize, "FUZZ") {}
 };
 
 }  // namespace

@@ -21,19 +21,12 @@ using testing_util::TestEnv;
 
 constexpr int32_t kSize = 1 << 20;
 
-// A tree over a private block: what a file holds, without a registry object.
-struct LoadedTree {
-  explicit LoadedTree(const std::string& bytes)
-      : block(kSize), heap("LOADED", std::make_unique<MemoryRegion>(block.data(), kSize, true),
-                           nullptr),
-        tree(heap, nullptr) {
-    tree.CreateRoot();
+// What a file holds, loaded without a registry object.
+struct LoadedTree : testing_util::BlockTree {
+  explicit LoadedTree(const std::string& bytes) : BlockTree(kSize, "LOADED") {
     MemorySource source(bytes);
     LoadTree(tree, source, "mem");
   }
-  std::vector<uint8_t> block;
-  TShareMemManager heap;
-  TRegistryTree tree;
 };
 
 class RegistryFileTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-// Helpers shared by the registry tests.
+// Helpers shared by the registry tests and its fuzz target.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,8 @@
 #include "base/env.h"
 #include "registry/disk_file.h"
 #include "registry/registry_tree.h"
+#include "registry/share_mem.h"
+#include "registry/shared_region.h"
 
 namespace registry::testing_util {
 
@@ -26,6 +28,20 @@ inline std::vector<std::string> ChildNames(const TRegistryTree& t, int32_t node)
   for (int32_t c = t.FirstChild(node); c != -1; c = t.Next(c)) out.push_back(t.Name(c));
   return out;
 }
+
+// A heap and a tree with a fresh root over a private block: a registry's
+// tree without a registry object or a named region.
+struct BlockTree {
+  explicit BlockTree(int32_t size, const std::string& name)
+      : block(static_cast<size_t>(size)),
+        heap(name, std::make_unique<MemoryRegion>(block.data(), size, true), nullptr),
+        tree(heap, nullptr) {
+    tree.CreateRoot();
+  }
+  std::vector<uint8_t> block;
+  TShareMemManager heap;
+  TRegistryTree tree;
+};
 
 // Disk-file bytes put together by hand.
 class FileBuilder {
