@@ -7,14 +7,8 @@
 namespace xml {
 namespace {
 
+using testing::Add;
 using testing::Dump;
-
-TXMLElement* Add(TXMLElement& parent, const char* name, const char* text = "") {
-  TXMLElement* e = parent.AddChild();
-  e->SetName(name);
-  e->SetText(text);
-  return e;
-}
 
 TEST(Model, NewDocumentAndElementLinks) {
   TXML doc;

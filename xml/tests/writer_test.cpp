@@ -7,18 +7,12 @@
 namespace xml {
 namespace {
 
+using testing::Add;
 using testing::Dump;
 using testing::U8;
 
 const std::string kProlog = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n";
 const std::string kUtf8Prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-
-TXMLElement* Add(TXMLElement& parent, const char* name, const char* text = "") {
-  TXMLElement* e = parent.AddChild();
-  e->SetName(name);
-  e->SetText(text);
-  return e;
-}
 
 std::string SaveAndRead(TXML& doc, const testing_support::TempDir& dir) {
   doc.SaveToFile(dir / "out.xml");

@@ -21,6 +21,14 @@ inline std::string DecodeEntitiesByRestart(std::string_view text) {
   return s;
 }
 
+// Appends a child with this name and text (stored entity-decoded).
+inline TXMLElement* Add(TXMLElement& parent, const char* name, const char* text = "") {
+  TXMLElement* e = parent.AddChild();
+  e->SetName(name);
+  e->SetText(text);
+  return e;
+}
+
 // A compact picture of a subtree for comparisons:
 //   name[attr=value;...]/'text'(child,child)
 // with "[...]" only when there are attributes, "/" only when SelfClosing,
