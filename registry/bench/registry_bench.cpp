@@ -105,7 +105,7 @@ int main() {
   });
   double flush = MedianMs(kRounds, [&] { reg.FlushNow(); });
   std::string plain_file = dir + "\\plain.bin";
-  double plain_write = MedianMs(kRounds, [&] { PlainWrite(file_bytes.empty() ? file : plain_file, file_bytes); });
+  double plain_write = MedianMs(kRounds, [&] { PlainWrite(plain_file, file_bytes); });
 
   std::printf("plain read of %zu bytes: %.2f ms; plain write: %.2f ms\n", file_bytes.size(),
               plain_read, plain_write);
