@@ -47,6 +47,14 @@ void FillSummary(ZipEntryInfo* e, const std::string& path, uint64_t size, uint64
   e->Code = 0;
 }
 
+// One member as the central directory describes it.
+struct DirectoryMember {
+  std::string name;  // Windows-1251, "\" separators, at most 259 characters
+  uint16_t flags = 0, method = 0;
+  uint32_t date_time = 0, crc = 0, packed_size = 0, size = 0, attributes = 0, local_offset = 0;
+  bool IsFolder() const { return !name.empty() && name.back() == '\\'; }
+};
+
 // Reads a byte range sequentially through a bounded buffer.
 class RangeReader {
  public:
@@ -126,13 +134,7 @@ std::unique_ptr<TFileInfo> TFileInfo::FromEntry(const ZipEntryInfo& entry) {
 // --- The central directory ---------------------------------------------------
 
 struct PackageReader::Directory {
-  struct Member {
-    std::string name;  // Windows-1251, "\" separators, at most 259 characters
-    uint16_t flags = 0, method = 0;
-    uint32_t date_time = 0, crc = 0, packed_size = 0, size = 0, attributes = 0, local_offset = 0;
-    bool IsFolder() const { return !name.empty() && name.back() == '\\'; }
-  };
-  std::vector<Member> members;
+  std::vector<DirectoryMember> members;
   uint64_t total_size = 0, total_packed = 0;
   // What identifies the package file the directory was read from.
   uint64_t file_size = 0;
@@ -142,7 +144,7 @@ struct PackageReader::Directory {
   // Members by MaskKey of their name, in directory order.
   std::unordered_map<std::string, std::vector<uint32_t>> by_key;
 
-  void Fill(ZipEntryInfo* e, const std::string& name, const Member& m) const {
+  void Fill(ZipEntryInfo* e, const std::string& name, const DirectoryMember& m) const {
     SetName(e, name);
     e->DateTime = m.date_time;
     e->Size = m.size;
@@ -285,7 +287,7 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
     const uint8_t* rest = reader.Take(size_t(name_length) + extra_length + comment_length, &error);
     if (!rest) return error;
     const std::string_view raw(reinterpret_cast<const char*>(rest), name_length);
-    Directory::Member m;
+    DirectoryMember m;
     m.name = (f.flags & zip::kFlagUtf8Name) ? base::Utf8ToAnsi(raw) : base::OemToAnsi(raw);
     std::replace(m.name.begin(), m.name.end(), '/', '\\');
     if (m.name.size() > kMaxName) m.name.resize(kMaxName);
@@ -332,7 +334,7 @@ int32_t PackageReader::EnumerateMembers(const std::string& path, const std::stri
   uint64_t size = 0, packed = 0;
   int32_t count = 0;
   for (uint32_t i : dir.Match(mask)) {
-    const Directory::Member& m = dir.members[i];
+    const DirectoryMember& m = dir.members[i];
     dir.Fill(&entry, m.name, m);
     size += m.size;
     packed += m.packed_size;
@@ -364,43 +366,43 @@ namespace {
 
 // Checks what can be checked before anything is written: encryption, the
 // method and the local header; gives the offset of the member's data.
-int32_t LocateData(base::ReadableFile& file, uint16_t flags, uint16_t method, uint32_t packed,
-                   uint32_t local_offset, uint64_t* data) {
-  if (flags & zip::kFlagEncrypted) return kEncrypted;
-  if (method != zip::kMethodStored && method != zip::kMethodShrunk &&
-      method != zip::kMethodImploded && method != zip::kMethodDeflated) {
+int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t* data) {
+  if (m.flags & zip::kFlagEncrypted) return kEncrypted;
+  if (m.method != zip::kMethodStored && m.method != zip::kMethodShrunk &&
+      m.method != zip::kMethodImploded && m.method != zip::kMethodDeflated) {
     return kUnsupportedMethod;
   }
   const uint64_t size = file.Size();
-  if (uint64_t(local_offset) + zip::local::kSize > size) return kDamagedHeader;
+  if (uint64_t(m.local_offset) + zip::local::kSize > size) return kDamagedHeader;
   uint8_t header[zip::local::kSize];
   size_t got = 0;
-  if (!file.ReadAt(local_offset, header, sizeof header, &got)) return kReadError;
+  if (!file.ReadAt(m.local_offset, header, sizeof header, &got)) return kReadError;
   zip::MemberFields f;
   uint16_t name_length, extra_length;
   if (got != sizeof header || !zip::ParseLocalHeader(header, &f, &name_length, &extra_length)) {
     return kDamagedHeader;
   }
-  *data = uint64_t(local_offset) + zip::local::kSize + name_length + extra_length;
-  if (*data + packed > size) return kDamagedArchive;
+  *data = uint64_t(m.local_offset) + zip::local::kSize + name_length + extra_length;
+  if (*data + m.packed_size > size) return kDamagedArchive;
   return kOk;
 }
 
-int32_t Decode(base::ReadableFile& file, uint64_t data, uint16_t flags, uint16_t method,
-               uint32_t packed, uint32_t size, uint32_t crc, base::WritableFile* out,
-               MemberInput::RefillHook hook, DecodeBuffers& buffers) {
-  MemberInput in(file, data, packed, std::move(hook), buffers.block);
-  MemberOutput o(out, size, buffers.gather);
+// Decodes the member's data at `data` into out (null: decode only) and
+// checks its size and CRC-32.
+int32_t Decode(base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
+               base::WritableFile* out, MemberInput::RefillHook hook, DecodeBuffers& buffers) {
+  MemberInput in(file, data, m.packed_size, std::move(hook), buffers.block);
+  MemberOutput o(out, m.size, buffers.gather);
   int32_t r = kOk;
-  switch (method) {
+  switch (m.method) {
     case zip::kMethodStored: r = CopyStored(in, o); break;
-    case zip::kMethodShrunk: r = Unshrink(in, o, size); break;
-    case zip::kMethodImploded: r = Explode(in, o, size, flags); break;
+    case zip::kMethodShrunk: r = Unshrink(in, o, m.size); break;
+    case zip::kMethodImploded: r = Explode(in, o, m.size, m.flags); break;
     default: r = Inflate(in, o, buffers.window); break;
   }
   if (r != kOk) return r;
   if (!o.Flush()) return o.Error();
-  if (o.Produced() != size || o.Crc() != crc) return kCrcError;
+  if (o.Produced() != m.size || o.Crc() != m.crc) return kCrcError;
   return kOk;
 }
 
@@ -417,18 +419,15 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
   uint64_t size = 0, packed = 0;
   int32_t failed = 0;
   for (uint32_t i : dir.Match(mask)) {
-    const Directory::Member& m = dir.members[i];
+    const DirectoryMember& m = dir.members[i];
     dir.Fill(&entry, m.name, m);
     size += m.size;
     packed += m.packed_size;
     int32_t r = kOk;
     uint64_t data = 0;
     if (!m.IsFolder()) {
-      r = LocateData(*pkg.file, m.flags, m.method, m.packed_size, m.local_offset, &data);
-      if (r == kOk) {
-        r = Decode(*pkg.file, data, m.flags, m.method, m.packed_size, m.size, m.crc, nullptr, nullptr,
-                   *buffers);
-      }
+      r = LocateData(*pkg.file, m, &data);
+      if (r == kOk) r = Decode(*pkg.file, data, m, nullptr, nullptr, *buffers);
     }
     if (r != kOk) ++failed;
     entry.Code = r;
@@ -536,7 +535,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
 
   int32_t count = 0;
   for (uint32_t i : matches) {
-    const Directory::Member& m = dir.members[i];
+    const DirectoryMember& m = dir.members[i];
     run.Dispatch();
     std::string rel = m.name;
     if (drop_first) {
@@ -558,15 +557,14 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
       skipped = true;
     } else {
       uint64_t data = 0;
-      r = LocateData(file, m.flags, m.method, m.packed_size, m.local_offset, &data);
+      r = LocateData(file, m, &data);
       if (r == kOk) {
         std::unique_ptr<base::WritableFile> out;
         if (!base::ForceDirectories(env_, base::ExtractFilePath(target)) ||
             !(out = env_.OpenWrite(target))) {
           r = kWriteError;
         } else {
-          r = Decode(file, data, m.flags, m.method, m.packed_size, m.size, m.crc, out.get(),
-                     run.Hook(m.packed_size), *buffers);
+          r = Decode(file, data, m, out.get(), run.Hook(m.packed_size), *buffers);
           if (r == kOk && !out->Close()) r = kWriteError;
           if (r != kOk) {
             // No file with wrong or partial content stays behind.
