@@ -17,7 +17,6 @@ const char kDefaultValueName[] = "(\xCF\xEE \xF3\xEC\xEE\xEB\xF7\xE0\xED\xE8\xFE
 
 namespace {
 
-constexpr int kOffType = 32;
 // Characters 6 to 10 of a root name: "-Софт".
 constexpr std::string_view kRootTail = "-\xD1\xEE\xF4\xF2";
 constexpr size_t kRootNameLength = 10;
@@ -51,10 +50,13 @@ void TRegistryTree::CreateRoot() {
   HeapLock guard(heap_);
   uint8_t* node = static_cast<uint8_t*>(heap_.Alloc(kNodeSize));
   root_ = heap_.PointerToOffset(node);
-  for (int at : {0, 4, 8, 16, 20, 24, 28, 33}) SetField(root_, at, -1);
-  SetField(root_, 12, 0);
+  for (int at : {kOffParent, kOffNext, kOffPrevious, kOffFirstChild, kOffLastChild, kOffName,
+                 kOffValue, kOffSubscribers}) {
+    SetField(root_, at, -1);
+  }
+  SetField(root_, kOffChildCount, 0);
   try {
-    SetField(root_, 24, heap_.PointerToOffset(heap_.AllocString(kDefaultRootName)));
+    SetField(root_, kOffName, heap_.PointerToOffset(heap_.AllocString(kDefaultRootName)));
   } catch (...) {
     void* p = node;
     heap_.Free(p);
@@ -102,7 +104,7 @@ bool TRegistryTree::StringAt(int32_t offset, std::string_view* out) const {
 
 std::string_view TRegistryTree::NameView(int32_t node) const {
   std::string_view name;
-  if (!StringAt(Field(node, 24), &name)) Corrupt();
+  if (!StringAt(Field(node, kOffName), &name)) Corrupt();
   return name;
 }
 
@@ -110,7 +112,7 @@ std::string TRegistryTree::Name(int32_t node) const { return std::string(NameVie
 
 std::string_view TRegistryTree::ValueView(int32_t node) const {
   std::string_view value;
-  int32_t at = Field(node, 28);
+  int32_t at = Field(node, kOffValue);
   if (at != -1 && !StringAt(at, &value)) Corrupt();
   return value;
 }
@@ -125,9 +127,9 @@ std::string TRegistryTree::RootName() const {
 void TRegistryTree::RenameRoot(std::string_view name) {
   HeapLock guard(heap_);
   char* fresh = heap_.AllocString(name.empty() ? std::string_view(kDefaultRootName) : name);
-  void* old = heap_.OffsetToPointer(Field(root_, 24));
+  void* old = heap_.OffsetToPointer(Field(root_, kOffName));
   heap_.Free(old);
-  SetField(root_, 24, heap_.PointerToOffset(fresh));
+  SetField(root_, kOffName, heap_.PointerToOffset(fresh));
 }
 
 int32_t TRegistryTree::FindChild(int32_t node, std::string_view name) const {
@@ -146,25 +148,25 @@ int32_t TRegistryTree::FindChild(int32_t node, std::string_view name) const {
 
 void TRegistryTree::LinkLast(int32_t parent, int32_t child) {
   int32_t last = LastChild(parent);
-  SetField(child, 8, last);
-  SetField(child, 4, -1);
+  SetField(child, kOffPrevious, last);
+  SetField(child, kOffNext, -1);
   if (last == -1) {
-    SetField(parent, 16, child);
+    SetField(parent, kOffFirstChild, child);
   } else {
-    SetField(last, 4, child);
+    SetField(last, kOffNext, child);
   }
-  SetField(parent, 20, child);
+  SetField(parent, kOffLastChild, child);
 }
 
 void TRegistryTree::LinkBefore(int32_t parent, int32_t before, int32_t child) {
   int32_t prev = Previous(before);
-  SetField(child, 4, before);
-  SetField(child, 8, prev);
-  SetField(before, 8, child);
+  SetField(child, kOffNext, before);
+  SetField(child, kOffPrevious, prev);
+  SetField(before, kOffPrevious, child);
   if (prev == -1) {
-    SetField(parent, 16, child);
+    SetField(parent, kOffFirstChild, child);
   } else {
-    SetField(prev, 4, child);
+    SetField(prev, kOffNext, child);
   }
 }
 
@@ -184,10 +186,13 @@ int32_t TRegistryTree::CreateChild(int32_t node, std::string_view name, bool app
     throw;
   }
   int32_t child = heap_.PointerToOffset(block);
-  SetField(child, 0, node);
-  for (int at : {4, 8, 16, 20, 28, 33}) SetField(child, at, -1);
-  SetField(child, 24, heap_.PointerToOffset(name_block));
-  SetField(node, 12, ChildCount(node) + 1);
+  SetField(child, kOffParent, node);
+  for (int at :
+       {kOffNext, kOffPrevious, kOffFirstChild, kOffLastChild, kOffValue, kOffSubscribers}) {
+    SetField(child, at, -1);
+  }
+  SetField(child, kOffName, heap_.PointerToOffset(name_block));
+  SetField(node, kOffChildCount, ChildCount(node) + 1);
   int32_t before = -1;
   if (!append && FirstChild(node) != -1) {
     int32_t steps = MaxNodes();
@@ -217,9 +222,9 @@ void TRegistryTree::SetValue(int32_t node, std::string_view value, bool notify) 
         {Name(node)}));
   }
   char* fresh = heap_.AllocString(value);
-  void* prev = heap_.OffsetToPointer(Field(node, 28));
-  if (Field(node, 28) != -1) heap_.Free(prev);
-  SetField(node, 28, fresh ? heap_.PointerToOffset(fresh) : -1);
+  void* prev = heap_.OffsetToPointer(Field(node, kOffValue));
+  if (Field(node, kOffValue) != -1) heap_.Free(prev);
+  SetField(node, kOffValue, fresh ? heap_.PointerToOffset(fresh) : -1);
   if (notify) Notify(node);
 }
 

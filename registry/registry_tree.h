@@ -78,13 +78,13 @@ class TRegistryTree {
 
   // Node fields. A node offset that does not lead to a whole node inside the
   // region raises "Испорченный ключ (нет заголовка)".
-  int32_t Parent(int32_t node) const { return Field(node, 0); }
-  int32_t Next(int32_t node) const { return Field(node, 4); }
-  int32_t Previous(int32_t node) const { return Field(node, 8); }
-  int32_t ChildCount(int32_t node) const { return Field(node, 12); }
-  int32_t FirstChild(int32_t node) const { return Field(node, 16); }
-  int32_t LastChild(int32_t node) const { return Field(node, 20); }
-  int32_t Subscribers(int32_t node) const { return Field(node, 33); }
+  int32_t Parent(int32_t node) const { return Field(node, kOffParent); }
+  int32_t Next(int32_t node) const { return Field(node, kOffNext); }
+  int32_t Previous(int32_t node) const { return Field(node, kOffPrevious); }
+  int32_t ChildCount(int32_t node) const { return Field(node, kOffChildCount); }
+  int32_t FirstChild(int32_t node) const { return Field(node, kOffFirstChild); }
+  int32_t LastChild(int32_t node) const { return Field(node, kOffLastChild); }
+  int32_t Subscribers(int32_t node) const { return Field(node, kOffSubscribers); }
   uint8_t Type(int32_t node) const;
   void SetType(int32_t node, uint8_t type);
   std::string Name(int32_t node) const;
@@ -104,7 +104,7 @@ class TRegistryTree {
   // Stores a value (none when empty) unless the node already has this
   // non-empty value; with `notify` posts the change to the subscribers.
   void SetValue(int32_t node, std::string_view value, bool notify);
-  void SetSubscribers(int32_t node, int32_t first) { SetField(node, 33, first); }
+  void SetSubscribers(int32_t node, int32_t first) { SetField(node, kOffSubscribers, first); }
 
   // Key paths. Normalises `path` into the form rooted at RootName(); false
   // when it is not a key path of this registry. Raises "Реестр:
@@ -137,6 +137,18 @@ class TRegistryTree {
   int32_t MaxNodes() const;
 
  private:
+  // Offsets of a key node's fields (the layout above).
+  static constexpr int kOffParent = 0;
+  static constexpr int kOffNext = 4;
+  static constexpr int kOffPrevious = 8;
+  static constexpr int kOffChildCount = 12;
+  static constexpr int kOffFirstChild = 16;
+  static constexpr int kOffLastChild = 20;
+  static constexpr int kOffName = 24;
+  static constexpr int kOffValue = 28;
+  static constexpr int kOffType = 32;
+  static constexpr int kOffSubscribers = 33;
+
   uint8_t* NodePtr(int32_t node) const;
   int32_t Field(int32_t node, int at) const;
   void SetField(int32_t node, int at, int32_t v);
