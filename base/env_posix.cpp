@@ -43,24 +43,30 @@ uint32_t AttributesOf(const struct stat& st) {
   return a;
 }
 
+// ReadAt of both file kinds: pread until n bytes, the end of the file or
+// an error.
+bool ReadFully(int fd, uint64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  while (n > 0) {
+    ssize_t r = ::pread(fd, static_cast<char*>(buf) + *got, n, static_cast<off_t>(offset + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) break;
+    *got += static_cast<size_t>(r);
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
 class PosixReadableFile : public ReadableFile {
  public:
   PosixReadableFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
   ~PosixReadableFile() override { ::close(fd_); }
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    while (n > 0) {
-      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + *got, n, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (r == 0) break;
-      *got += static_cast<size_t>(r);
-      n -= static_cast<size_t>(r);
-    }
-    return true;
+    return ReadFully(fd_, offset, buf, n, got);
   }
 
  private:
@@ -111,18 +117,7 @@ class PosixSharedFile : public SharedFile {
     return true;
   }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    while (n > 0) {
-      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + *got, n, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (r == 0) break;
-      *got += static_cast<size_t>(r);
-      n -= static_cast<size_t>(r);
-    }
-    return true;
+    return ReadFully(fd_, offset, buf, n, got);
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
     const char* p = static_cast<const char*>(data);
