@@ -32,6 +32,15 @@ std::string Native(const std::string& path) {
   return out;
 }
 
+// The other way: a UTF-8 POSIX path as a Windows-1251 path with "\".
+std::string FromNative(const std::string& native) {
+  std::string out = Utf8ToAnsi(native);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
 FileTime FromTimespec(const timespec& ts) {
   return kUnixEpochTicks + int64_t(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
 }
@@ -272,10 +281,7 @@ class PosixEnv : public Env {
   std::string TempPath() override {
     const char* t = std::getenv("TMPDIR");
     std::string dir = t && *t ? t : "/tmp";
-    std::string out = Utf8ToAnsi(dir);
-    for (char& c : out) {
-      if (c == '/') c = '\\';
-    }
+    std::string out = FromNative(dir);
     if (out.back() != '\\') out += '\\';
     return out;
   }
@@ -284,11 +290,7 @@ class PosixEnv : public Env {
     if (!p.empty() && p[0] == '/') return path;
     char buf[4096];
     if (!::getcwd(buf, sizeof buf)) return path;
-    std::string out = Utf8ToAnsi(buf);
-    for (char& c : out) {
-      if (c == '/') c = '\\';
-    }
-    return out + "\\" + path;
+    return FromNative(buf) + "\\" + path;
   }
   bool FreeSpace(const std::string& path, uint64_t* bytes) override {
     struct statvfs s;
