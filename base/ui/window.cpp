@@ -460,7 +460,8 @@ void Window::Realign() {
   for (Align kind : kOrder) {
     for (Control* c : list) {
       if (c->align_ != kind || !c->Visible()) continue;
-      Rect b = c->Bounds();
+      const Rect old = c->Bounds();
+      Rect b = old;
       int w = std::max<int>(r.right - r.left, 0), h = std::max<int>(r.bottom - r.top, 0);
       switch (kind) {
         case Align::kTop:
@@ -485,7 +486,7 @@ void Window::Realign() {
         case Align::kNone:
           break;
       }
-      if (c->Bounds() != b) c->SetBounds(b);
+      if (b != old) c->SetBounds(b);
     }
   }
 }
