@@ -25,12 +25,8 @@ class SetupExe : public ::testing::Test {
       if (c == '/') c = '\\';
     }
     dir_.Write("temp\\.keep", "");
-    ASSERT_TRUE(::CopyFileW(base::Wide(exe).c_str(), base::Wide(dir_ / "dist\\setup.exe").c_str(),
-                            FALSE) ||
-                (base::ForceDirectories(base::Env::Default(), dir_ / "dist") &&
-                 ::CopyFileW(base::Wide(exe).c_str(), base::Wide(dir_ / "dist\\setup.exe").c_str(),
-                             FALSE)));
     dir_.Write("dist\\setup.ini", kDescription);
+    ASSERT_TRUE(base::Env::Default().CopyFileTo(exe, dir_ / "dist\\setup.exe"));
   }
 
   // Starts the installer with its TEMP in the test's folder (this
