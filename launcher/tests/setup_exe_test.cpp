@@ -20,13 +20,10 @@ const char kDescription[] =
 class SetupExe : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string exe = std::string("Z:") + SETUP_EXE;
-    for (char& c : exe) {
-      if (c == '/') c = '\\';
-    }
     dir_.Write("temp\\.keep", "");
     dir_.Write("dist\\setup.ini", kDescription);
-    ASSERT_TRUE(base::Env::Default().CopyFileTo(exe, dir_ / "dist\\setup.exe"));
+    ASSERT_TRUE(base::Env::Default().CopyFileTo(testing_support::HostPath(SETUP_EXE),
+                                                dir_ / "dist\\setup.exe"));
   }
 
   // Starts the installer with its TEMP in the test's folder (this
