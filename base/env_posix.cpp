@@ -32,6 +32,15 @@ std::string Native(const std::string& path) {
   return out;
 }
 
+// The other way: a UTF-8 POSIX path as a Windows-1251 path with "\".
+std::string FromNative(const std::string& native) {
+  std::string out = Utf8ToAnsi(native);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
 FileTime FromTimespec(const timespec& ts) {
   return kUnixEpochTicks + int64_t(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
 }
@@ -43,24 +52,30 @@ uint32_t AttributesOf(const struct stat& st) {
   return a;
 }
 
+// ReadAt of both file kinds: pread until n bytes, the end of the file or
+// an error.
+bool ReadFully(int fd, uint64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  while (n > 0) {
+    ssize_t r = ::pread(fd, static_cast<char*>(buf) + *got, n, static_cast<off_t>(offset + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) break;
+    *got += static_cast<size_t>(r);
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
 class PosixReadableFile : public ReadableFile {
  public:
   PosixReadableFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
   ~PosixReadableFile() override { ::close(fd_); }
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    while (n > 0) {
-      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + *got, n, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (r == 0) break;
-      *got += static_cast<size_t>(r);
-      n -= static_cast<size_t>(r);
-    }
-    return true;
+    return ReadFully(fd_, offset, buf, n, got);
   }
 
  private:
@@ -111,18 +126,7 @@ class PosixSharedFile : public SharedFile {
     return true;
   }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    while (n > 0) {
-      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + *got, n, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (r == 0) break;
-      *got += static_cast<size_t>(r);
-      n -= static_cast<size_t>(r);
-    }
-    return true;
+    return ReadFully(fd_, offset, buf, n, got);
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
     const char* p = static_cast<const char*>(data);
@@ -277,10 +281,7 @@ class PosixEnv : public Env {
   std::string TempPath() override {
     const char* t = std::getenv("TMPDIR");
     std::string dir = t && *t ? t : "/tmp";
-    std::string out = Utf8ToAnsi(dir);
-    for (char& c : out) {
-      if (c == '/') c = '\\';
-    }
+    std::string out = FromNative(dir);
     if (out.back() != '\\') out += '\\';
     return out;
   }
@@ -289,11 +290,7 @@ class PosixEnv : public Env {
     if (!p.empty() && p[0] == '/') return path;
     char buf[4096];
     if (!::getcwd(buf, sizeof buf)) return path;
-    std::string out = Utf8ToAnsi(buf);
-    for (char& c : out) {
-      if (c == '/') c = '\\';
-    }
-    return out + "\\" + path;
+    return FromNative(buf) + "\\" + path;
   }
   bool FreeSpace(const std::string& path, uint64_t* bytes) override {
     struct statvfs s;

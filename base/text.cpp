@@ -278,11 +278,9 @@ std::string AnsiLowerCase(std::string_view s) {
 }
 
 std::string UpperCaseRussian(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c == '\xFF') c = '\xDF';
-  }
-  return AnsiUpperCase(out);
+  // The ANSI table here already takes 0xFF to 0xDF, so the first step of
+  // the rule has nothing left to do.
+  return AnsiUpperCase(s);
 }
 
 std::string AsciiUpperCase(std::string_view s) {

@@ -45,7 +45,7 @@ std::string AnsiLowerCase(std::string_view s);
 // Upper case as the product family does it for names and file extensions:
 // every 0xFF ("я") is first replaced by 0xDF ("Я"), then the text is upper-
 // cased by the ANSI rules. (The first step guards against ANSI routines that
-// leave 0xFF alone.)
+// leave 0xFF alone; AnsiUpperCase does not, so the result is the same.)
 std::string UpperCaseRussian(std::string_view s);
 
 // ASCII-only case: only 'a'..'z' / 'A'..'Z' change.

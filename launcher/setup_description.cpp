@@ -12,26 +12,14 @@ std::string SetupDescriptionPath(const std::string& exePath) {
 void ReadSetupDescription(const std::string& iniPath, base::TSetupDescription* out,
                           base::Env& env) {
   base::TIniFile ini(iniPath, env);
-  auto required = [](const std::string& value, const char* message) {
-    if (value.empty()) throw ESetupDescription(message);
-  };
   base::TSetupDescription d;
-  d.Program = ini.ReadString("Common", "Program", "");
-  required(d.Program, "Не указано наименование программы");
-  d.Version = ini.ReadString("Common", "Version", "");
-  required(d.Version, "Не указана версия программы");
-  d.DefaultFolder = ini.ReadString("Common", "DefaultFolder", "");
-  required(d.DefaultFolder, "Не указан каталог по умолчанию для программы");
-  d.ProgramFolder = ini.ReadString("Common", "ProgramFolder", "");
-  required(d.ProgramFolder, "Не указана папка по умолчанию для программы");
+  for (const RequiredValue& v : kRequiredValues) {
+    std::string& value = d.*v.field;
+    value = ini.ReadString(v.section, v.key, v.def);
+    if (value.empty()) throw ESetupDescription(v.message);
+  }
   d.ProgramFamilyName = ini.ReadString("Common", "ProgramFamilyName", "Тарнел ВЭД");
-  // The default is not empty: an absent ProgramID passes as "???"; only a
-  // line with nothing after "=" is refused.
-  d.ProgramID = ini.ReadString("Common", "ProgramID", "???");
-  required(d.ProgramID, "Не указан идентификатор программы");
   d.BeforeInstallTextFileName = ini.ReadString("Params", "BeforeInstallTextFileName", "");
-  d.CommandLine = ini.ReadString("Params", "CommandLine", "");
-  required(d.CommandLine, "Не указаны параметры запуска программы");
   d.ExtendedSetup = ini.ReadString("Params", "ExtendedSetup", "False") == "True";
   d.RegistryPath = ini.ReadString("Registry", "RegistryPath", "");
   *out = d;

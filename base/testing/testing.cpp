@@ -59,17 +59,19 @@ std::vector<std::string> ScriptedMessages::Texts() const {
   return out;
 }
 
-std::string SourceDir() {
+std::string HostPath(const std::string& posixPath) {
 #ifdef _WIN32
   // The tests run under Wine, which shows the Linux root as drive Z:.
-  std::string p = "Z:" SETUP_SOURCE_DIR;
+  std::string p = "Z:" + posixPath;
 #else
-  std::string p = SETUP_SOURCE_DIR;
+  std::string p = posixPath;
 #endif
   for (char& c : p) {
     if (c == '/') c = '\\';
   }
-  return base::IncludeTrailingBackslash(p);
+  return p;
 }
+
+std::string SourceDir() { return base::IncludeTrailingBackslash(HostPath(SETUP_SOURCE_DIR)); }
 
 }  // namespace testing_support

@@ -65,5 +65,8 @@ class ScriptedMessages : public base::MessageService {
 
 // Where the shared fixtures and the source tree are (compiled in).
 std::string SourceDir();  // Windows-1251 path of the repository, "\"-terminated
+// A path of the build machine ("/...", as the build compiles them in) the
+// way the tests see it: with "\" separators, on drive Z: under Wine.
+std::string HostPath(const std::string& posixPath);
 
 }  // namespace testing_support

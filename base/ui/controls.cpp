@@ -486,26 +486,19 @@ bool Image::LoadIconResource(const std::string& name) {
   HANDLE h = ::LoadImageW(::GetModuleHandleW(nullptr), base::Wide(name).c_str(), IMAGE_ICON,
                           b.width, b.height, 0);
   if (!h) return false;
-  if (icon_ && ownIcon_) ::DestroyIcon(icon_);
-  bitmap_.reset();
-  icon_ = static_cast<HICON>(h);
-  ownIcon_ = true;
-  Invalidate();
+  Replace(nullptr, static_cast<HICON>(h), true);
   return true;
 }
 
-void Image::LoadSystemIcon(const wchar_t* id) {
-  if (icon_ && ownIcon_) ::DestroyIcon(icon_);
-  bitmap_.reset();
-  icon_ = ::LoadIconW(nullptr, id);
-  ownIcon_ = false;
-  Invalidate();
-}
+void Image::LoadSystemIcon(const wchar_t* id) { Replace(nullptr, ::LoadIconW(nullptr, id), false); }
 
-void Image::SetBitmap(HBITMAP bitmap) {
+void Image::SetBitmap(HBITMAP bitmap) { Replace(bitmap, nullptr, false); }
+
+void Image::Replace(HBITMAP bitmap, HICON icon, bool ownIcon) {
   if (icon_ && ownIcon_) ::DestroyIcon(icon_);
-  icon_ = nullptr;
   bitmap_.reset(bitmap);
+  icon_ = icon;
+  ownIcon_ = ownIcon;
   Invalidate();
 }
 

@@ -311,6 +311,9 @@ class Image : public Graphic {
   void Draw(HDC dc, const RECT& r) override;
 
  private:
+  // Shows this picture (a bitmap or an icon) instead of the one shown now.
+  void Replace(HBITMAP bitmap, HICON icon, bool ownIcon);
+
   base::UniqueGdiObject bitmap_;
   HICON icon_ = nullptr;  // shared icons are never destroyed
   bool ownIcon_ = false;

@@ -1,7 +1,6 @@
 #include "base/ui/font.h"
 
 #include <map>
-#include <tuple>
 
 #include "base/win/wide.h"
 
@@ -11,17 +10,8 @@ namespace {
 // -1 until the registry has been read.
 int quality = -1;
 
-struct FontKey {
-  FontSpec spec;
-  bool operator<(const FontKey& o) const {
-    return std::tie(spec.name, spec.height, spec.pointSize, spec.bold, spec.italic, spec.underline) <
-           std::tie(o.spec.name, o.spec.height, o.spec.pointSize, o.spec.bold, o.spec.italic,
-                    o.spec.underline);
-  }
-};
-
-std::map<FontKey, HFONT>& Fonts() {
-  static std::map<FontKey, HFONT> fonts;
+std::map<FontSpec, HFONT>& Fonts() {
+  static std::map<FontSpec, HFONT> fonts;
   return fonts;
 }
 
@@ -58,7 +48,7 @@ BYTE FontQuality() {
 
 HFONT GetFont(const FontSpec& spec) {
   auto& fonts = Fonts();
-  auto it = fonts.find(FontKey{spec});
+  auto it = fonts.find(spec);
   if (it != fonts.end()) return it->second;
   LOGFONTW lf{};
   lf.lfHeight = spec.height > 0 ? -spec.height : -::MulDiv(spec.pointSize, ScreenDpi(), 72);
@@ -75,7 +65,7 @@ HFONT GetFont(const FontSpec& spec) {
   face.copy(lf.lfFaceName, face.size());
   HFONT font = ::CreateFontIndirectW(&lf);
   if (!font) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  fonts.emplace(FontKey{spec}, font);
+  fonts.emplace(spec, font);
   return font;
 }
 

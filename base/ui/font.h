@@ -7,6 +7,7 @@
 // is 1 every font gets ClearType quality (6), otherwise default quality (0).
 #pragma once
 
+#include <compare>
 #include <string>
 
 #include "base/win/winapi.h"
@@ -23,7 +24,8 @@ struct FontSpec {
   bool italic = false;
   bool underline = false;
 
-  bool operator==(const FontSpec&) const = default;
+  // Member-wise, so that descriptions can key the font cache.
+  auto operator<=>(const FontSpec&) const = default;
 };
 
 // The shared font for this description; never null (falls back to the

@@ -135,7 +135,6 @@ class Form : public Window {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  friend class Button;
   bool OfferDialogKey(const MSG& msg);
 
   bool keyPreview_ = false;

@@ -49,16 +49,9 @@ SIZE MeasureText(HFONT font, const std::string& text, int maxWidth) {
 
 class MessageForm : public Form {
  public:
+  // Enter presses the first button, Esc the last.
   MessageForm(const std::string& text, const std::string& caption, base::MsgIcon icon,
-              const std::vector<ButtonDef>& defs, int cancelIndex) {
-    CreateArgs args;
-    args.caption = caption;
-    args.owner = ::GetActiveWindow();
-    args.appWindow = args.owner == nullptr;  // reachable from the task bar when alone
-    args.border = Border::kDialog;
-    args.font = MessageFont();
-    Create(args);
-
+              const std::vector<ButtonDef>& defs) {
     const wchar_t* iconId = nullptr;
     switch (icon) {
       case base::MsgIcon::kError: iconId = IDI_ERROR; break;
@@ -68,43 +61,45 @@ class MessageForm : public Form {
       case base::MsgIcon::kInformation: iconId = IDI_INFORMATION; break;
       case base::MsgIcon::kNone: break;
     }
-    int textLeft = kMargin;
+    CreateArgs args;
+    args.caption = caption;
+    args.owner = ::GetActiveWindow();
+    args.appWindow = args.owner == nullptr;  // reachable from the task bar when alone
+    args.border = Border::kDialog;
+    args.position = Position::kScreenCenter;
+    args.font = MessageFont();
+    // The layout first: the form is created at the size of its content.
+    int textLeft = kMargin + (iconId ? kIconSize + 12 : 0);
+    int maxText = std::max(::GetSystemMetrics(SM_CXSCREEN) / 2, 200);
+    SIZE ts = MeasureText(GetFont(args.font), text, maxText);
+    int textTop = kMargin + (iconId && ts.cy < kIconSize ? (kIconSize - ts.cy) / 2 : 0);
+    int contentBottom = std::max<int>(textTop + ts.cy, iconId ? kMargin + kIconSize : 0);
+    int buttonsWidth = static_cast<int>(defs.size()) * kButtonWidth +
+                       static_cast<int>(defs.size() - 1) * kButtonGap;
+    int buttonTop = contentBottom + kMargin;
+    args.clientWidth = std::max<int>(textLeft + ts.cx + kMargin, buttonsWidth + 2 * kMargin);
+    args.clientHeight = buttonTop + kButtonHeight + 12;
+    Create(args);
+
     if (iconId) {
       icon_ = std::make_unique<Image>(this, Image::CreateArgs{.bounds = {kMargin, kMargin, kIconSize, kIconSize}});
       icon_->LoadSystemIcon(iconId);
-      textLeft += kIconSize + 12;
     }
-    int maxText = std::max(::GetSystemMetrics(SM_CXSCREEN) / 2, 200);
-    SIZE ts = MeasureText(Font(), text, maxText);
-    int textTop = kMargin + (iconId && ts.cy < kIconSize ? (kIconSize - ts.cy) / 2 : 0);
     label_ = std::make_unique<Label>(
         this, Label::CreateArgs{.bounds = {textLeft, textTop, ts.cx, ts.cy},
                                 .text = text,
                                 .wordWrap = true,
                                 .showAccelChar = false});
-    int contentBottom = std::max<int>(textTop + ts.cy, iconId ? kMargin + kIconSize : 0);
-    int buttonsWidth = static_cast<int>(defs.size()) * kButtonWidth +
-                       static_cast<int>(defs.size() - 1) * kButtonGap;
-    int clientWidth = std::max<int>(textLeft + ts.cx + kMargin, buttonsWidth + 2 * kMargin);
-    int buttonTop = contentBottom + kMargin;
-    int x = (clientWidth - buttonsWidth) / 2;
+    int x = (args.clientWidth - buttonsWidth) / 2;
     for (size_t i = 0; i < defs.size(); ++i) {
       buttons_.push_back(std::make_unique<Button>(
           this, Button::CreateArgs{.bounds = {x, buttonTop, kButtonWidth, kButtonHeight},
                                    .text = defs[i].text,
                                    .isDefault = i == 0,
-                                   .isCancel = static_cast<int>(i) == cancelIndex,
+                                   .isCancel = i + 1 == defs.size(),
                                    .modalResult = defs[i].result}));
       x += kButtonWidth + kButtonGap;
     }
-    int clientHeight = buttonTop + kButtonHeight + 12;
-    // Size to the content, centred on the screen.
-    RECT rc{0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&rc, ::GetWindowLongW(Handle(), GWL_STYLE), FALSE,
-                         ::GetWindowLongW(Handle(), GWL_EXSTYLE));
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    SetBounds({std::max(0, (::GetSystemMetrics(SM_CXSCREEN) - w) / 2),
-               std::max(0, (::GetSystemMetrics(SM_CYSCREEN) - h) / 2), w, h});
     SetActiveControl(buttons_.front().get());
   }
 
@@ -130,8 +125,6 @@ base::MsgResult MessageDialogService::Show(const std::string& text, const std::s
       defs = {{"OK", kResultOk}, {"Отмена", kResultCancel}};
       break;
   }
-  // Esc presses "Отмена", else "&Нет", else "OK".
-  int cancelIndex = static_cast<int>(defs.size()) - 1;
   UINT beep = MB_OK;
   switch (icon) {
     case base::MsgIcon::kError:
@@ -141,7 +134,7 @@ base::MsgResult MessageDialogService::Show(const std::string& text, const std::s
     case base::MsgIcon::kInformation: beep = MB_ICONASTERISK; break;
     case base::MsgIcon::kNone: break;
   }
-  MessageForm form(text, caption, icon, defs, cancelIndex);
+  MessageForm form(text, caption, icon, defs);  // Esc: "Отмена", "&Нет" or "OK"
   ::MessageBeep(beep);
   int r = form.ShowModal();
   switch (r) {

@@ -246,33 +246,32 @@ void Window::PaintBackground(HDC dc, const RECT& area) {
   }
 }
 
+HWND Window::CreateHandle(Window* parent, HWND owner, const wchar_t* cls, DWORD exStyle,
+                          DWORD style, const Rect& r, const std::string& text, void* param) {
+  internal::EnsureInitialized();
+  AttachTo(parent);
+  font_ = parent ? parent->font_ : GetFont(FontSpec{});
+  HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId++)) : nullptr;
+  HWND h = ::CreateWindowExW(exStyle, cls, base::Wide(text).c_str(), style, r.x, r.y, r.width,
+                             r.height, parent ? parent->hwnd_ : owner, id,
+                             ::GetModuleHandleW(nullptr), param);
+  if (!h) throw base::EError("Не удается создать окно программы.");
+  return h;
+}
+
 void Window::CreateOwn(Window* parent, DWORD exStyle, DWORD style, const Rect& r,
                        const std::string& text, HWND owner) {
-  internal::EnsureInitialized();
   ownClass_ = true;
-  AttachTo(parent);
   if (parent) style |= WS_CHILD | WS_CLIPSIBLINGS;
-  font_ = parent ? parent->font_ : GetFont(FontSpec{});
-  HWND parentHwnd = parent ? parent->hwnd_ : owner;
-  HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId++)) : nullptr;
-  HWND h = ::CreateWindowExW(exStyle, internal::kLayerClass, base::Wide(text).c_str(), style, r.x, r.y,
-                             r.width, r.height, parentHwnd, id, ::GetModuleHandleW(nullptr), this);
-  if (!h) throw base::EError("Не удается создать окно программы.");
+  HWND h = CreateHandle(parent, owner, internal::kLayerClass, exStyle, style, r, text, this);
   ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
 void Window::CreateControl(Window* parent, const wchar_t* cls, DWORD exStyle, DWORD style,
                            const Rect& r, const std::string& text) {
-  internal::EnsureInitialized();
   ownClass_ = false;
-  AttachTo(parent);
-  style |= WS_CHILD | WS_CLIPSIBLINGS;
-  font_ = parent ? parent->font_ : GetFont(FontSpec{});
-  HWND h = ::CreateWindowExW(exStyle, cls, base::Wide(text).c_str(), style, r.x, r.y, r.width,
-                             r.height, parent ? parent->hwnd_ : nullptr,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId++)),
-                             ::GetModuleHandleW(nullptr), nullptr);
-  if (!h) throw base::EError("Не удается создать окно программы.");
+  HWND h = CreateHandle(parent, nullptr, cls, exStyle, style | WS_CHILD | WS_CLIPSIBLINGS, r, text,
+                        nullptr);
   Bind(h);
   ::SetWindowSubclass(h, &Window::SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
   ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -460,7 +459,8 @@ void Window::Realign() {
   for (Align kind : kOrder) {
     for (Control* c : list) {
       if (c->align_ != kind || !c->Visible()) continue;
-      Rect b = c->Bounds();
+      const Rect old = c->Bounds();
+      Rect b = old;
       int w = std::max<int>(r.right - r.left, 0), h = std::max<int>(r.bottom - r.top, 0);
       switch (kind) {
         case Align::kTop:
@@ -485,7 +485,7 @@ void Window::Realign() {
         case Align::kNone:
           break;
       }
-      if (c->Bounds() != b) c->SetBounds(b);
+      if (b != old) c->SetBounds(b);
     }
   }
 }

@@ -207,6 +207,10 @@ class Window : public Control {
   static LRESULT CALLBACK OwnClassProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+  // What both kinds of creation share: joins the parent, takes its font and
+  // creates the window (a child of the parent, else owned by `owner`).
+  HWND CreateHandle(Window* parent, HWND owner, const wchar_t* cls, DWORD exStyle, DWORD style,
+                    const Rect& r, const std::string& text, void* param);
   void Bind(HWND hwnd);
   void Unbind();
   void PaintOwn(HDC dc, const RECT& area);

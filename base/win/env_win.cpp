@@ -20,27 +20,43 @@ FILETIME ToFt(FileTime t) {
   return ft;
 }
 
+DWORD Low(uint64_t v) { return static_cast<DWORD>(v & 0xFFFFFFFFu); }
+DWORD High(uint64_t v) { return static_cast<DWORD>(v >> 32); }
+
+// Positional I/O on a synchronous handle: the offset travels in OVERLAPPED.
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED ov{};
+  ov.Offset = Low(offset);
+  ov.OffsetHigh = High(offset);
+  return ov;
+}
+
+// One ReadFile / WriteFile call moves at most 1 GB.
+DWORD Chunk(size_t n) { return n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n); }
+
+// ReadAt of both file kinds: reads until n bytes, the end of the file or an
+// error.
+bool ReadFully(HANDLE h, uint64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  while (n > 0) {
+    OVERLAPPED ov = At(offset + *got);
+    DWORD read = 0;
+    if (!::ReadFile(h, static_cast<char*>(buf) + *got, Chunk(n), &read, &ov)) {
+      return ::GetLastError() == ERROR_HANDLE_EOF;
+    }
+    if (read == 0) break;
+    *got += read;
+    n -= read;
+  }
+  return true;
+}
+
 class WinReadableFile : public ReadableFile {
  public:
   WinReadableFile(UniqueFile h, uint64_t size) : h_(std::move(h)), size_(size) {}
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    while (n > 0) {
-      OVERLAPPED ov{};
-      uint64_t at = offset + *got;
-      ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
-      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-      DWORD read = 0;
-      if (!::ReadFile(h_.get(), static_cast<char*>(buf) + *got, chunk, &read, &ov)) {
-        return ::GetLastError() == ERROR_HANDLE_EOF;
-      }
-      if (read == 0) break;
-      *got += read;
-      n -= read;
-    }
-    return true;
+    return ReadFully(h_.get(), offset, buf, n, got);
   }
 
  private:
@@ -54,7 +70,7 @@ class WinWritableFile : public WritableFile {
   bool Write(const void* data, size_t n) override {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
-      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+      DWORD chunk = Chunk(n);
       DWORD written = 0;
       if (!::WriteFile(h_.get(), p, chunk, &written, nullptr) || written == 0) return false;
       p += written;
@@ -81,25 +97,13 @@ class WinSharedFile : public SharedFile {
     return true;
   }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    while (n > 0) {
-      OVERLAPPED ov = At(offset + *got);
-      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-      DWORD read = 0;
-      if (!::ReadFile(h_.get(), static_cast<char*>(buf) + *got, chunk, &read, &ov)) {
-        return ::GetLastError() == ERROR_HANDLE_EOF;
-      }
-      if (read == 0) break;
-      *got += read;
-      n -= read;
-    }
-    return true;
+    return ReadFully(h_.get(), offset, buf, n, got);
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
       OVERLAPPED ov = At(offset);
-      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+      DWORD chunk = Chunk(n);
       DWORD written = 0;
       if (!::WriteFile(h_.get(), p, chunk, &written, &ov) || written == 0) return false;
       p += written;
@@ -121,15 +125,6 @@ class WinSharedFile : public SharedFile {
   }
 
  private:
-  static DWORD Low(uint64_t v) { return static_cast<DWORD>(v & 0xFFFFFFFFu); }
-  static DWORD High(uint64_t v) { return static_cast<DWORD>(v >> 32); }
-  static OVERLAPPED At(uint64_t offset) {
-    OVERLAPPED ov{};
-    ov.Offset = Low(offset);
-    ov.OffsetHigh = High(offset);
-    return ov;
-  }
-
   UniqueFile h_;
 };
 

@@ -20,17 +20,10 @@ const char kDescription[] =
 class SetupExe : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string exe = std::string("Z:") + SETUP_EXE;
-    for (char& c : exe) {
-      if (c == '/') c = '\\';
-    }
     dir_.Write("temp\\.keep", "");
-    ASSERT_TRUE(::CopyFileW(base::Wide(exe).c_str(), base::Wide(dir_ / "dist\\setup.exe").c_str(),
-                            FALSE) ||
-                (base::ForceDirectories(base::Env::Default(), dir_ / "dist") &&
-                 ::CopyFileW(base::Wide(exe).c_str(), base::Wide(dir_ / "dist\\setup.exe").c_str(),
-                             FALSE)));
     dir_.Write("dist\\setup.ini", kDescription);
+    ASSERT_TRUE(base::Env::Default().CopyFileTo(testing_support::HostPath(SETUP_EXE),
+                                                dir_ / "dist\\setup.exe"));
   }
 
   // Starts the installer with its TEMP in the test's folder (this

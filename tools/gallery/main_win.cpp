@@ -400,9 +400,7 @@ class GalleryForm : public ui::Form {
   void Paint(HDC dc, const RECT&) override {
     ui::Rect b = wizard_->Bounds();
     RECT r{b.x - 1, b.y - 1, b.Right() + 1, b.Bottom() + 1};
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(clGrayText));
-    FrameRect(dc, &r, brush);
-    DeleteObject(brush);
+    FrameRect(dc, &r, ui::SolidBrush(ColorToRGB(clGrayText)));
   }
 
   std::vector<std::unique_ptr<ui::Control>> owned_;

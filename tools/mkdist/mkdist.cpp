@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "engine/package/member_path.h"
 #include "engine/package/zip_writer.h"
+#include "launcher/setup_description.h"
 
 namespace mkdist {
 namespace {
@@ -51,24 +52,6 @@ class Builder {
   uint64_t bytes_ = 0;
 };
 
-// The required keys of the setup description, in the order the setup
-// program checks them, with the message it stops with.
-struct RequiredKey {
-  const char* section;
-  const char* key;
-  const char* def;
-  const char* message;
-};
-const RequiredKey kRequired[] = {
-    {"Common", "Program", "", "Не указано наименование программы"},
-    {"Common", "Version", "", "Не указана версия программы"},
-    {"Common", "DefaultFolder", "", "Не указан каталог по умолчанию для программы"},
-    {"Common", "ProgramFolder", "", "Не указана папка по умолчанию для программы"},
-    {"Common", "ProgramID", "???", "Не указан идентификатор программы"},
-    {"Params", "CommandLine", "", "Не указаны параметры запуска программы"},
-};
-
-
 bool Builder::CheckDescription() {
   if (!env_.FileExists(o_.description)) {
     Error("setup description not found: " + o_.description);
@@ -83,7 +66,7 @@ bool Builder::CheckDescription() {
     Warn(o_.description + " looks like UTF-8 text; the setup program reads it as Windows-1251");
   }
   base::TIniFile ini(o_.description, env_);
-  for (const RequiredKey& k : kRequired) {
+  for (const launcher::RequiredValue& k : launcher::kRequiredValues) {
     if (ini.ReadString(k.section, k.key, k.def).empty()) {
       Error(base::Format("%s: [%s] %s is missing or empty; the setup program would stop with \"%s\"",
                          {o_.description, k.section, k.key, k.message}));
