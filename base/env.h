@@ -31,6 +31,10 @@ enum FileAttribute : uint32_t {
 // A point in time as a Windows FILETIME: 100-ns ticks since 1601-01-01 UTC.
 using FileTime = int64_t;
 
+// The kind of drive a root ("C:\\", "\\\\server\\share\\") lies on, as the
+// system classifies it.
+enum class DriveKind { kUnknown, kNoRootDir, kRemovable, kFixed, kRemote, kCdRom, kRamDisk };
+
 struct DirEntry {
   std::string name;         // without the folder; never "." or ".."
   uint32_t attributes = 0;  // FileAttribute bits
@@ -99,6 +103,9 @@ class Env {
   virtual bool RemoveFile(const std::string& path) = 0;
   // Fails when `to` exists.
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  // Moves `from` over `to`, replacing an existing `to` in one step (a
+  // read-only, hidden or system `to` is refused, as the system does).
+  virtual bool MoveOver(const std::string& from, const std::string& to) = 0;
   // Replaces `to` if it exists.
   virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
 
@@ -127,6 +134,9 @@ class Env {
   virtual std::string FullPath(const std::string& path) = 0;
   // Free bytes for the caller on the volume holding `path`; false if unknown.
   virtual bool FreeSpace(const std::string& path, uint64_t* bytes) = 0;
+  // The kind of drive holding `root` (a drive root or a network share root
+  // with its trailing backslash).
+  virtual DriveKind DriveType(const std::string& root) = 0;
 
   // Current time as a Windows FILETIME (UTC) and local time as days since
   // 1899-12-30 with the time of day as the fraction (a TDateTime).
@@ -169,6 +179,9 @@ class EnvWrapper : public Env {
   bool RenameFile(const std::string& f, const std::string& t) override {
     return target_->RenameFile(f, t);
   }
+  bool MoveOver(const std::string& f, const std::string& t) override {
+    return target_->MoveOver(f, t);
+  }
   bool CopyFileTo(const std::string& f, const std::string& t) override {
     return target_->CopyFileTo(f, t);
   }
@@ -190,6 +203,7 @@ class EnvWrapper : public Env {
   std::string TempPath() override { return target_->TempPath(); }
   std::string FullPath(const std::string& p) override { return target_->FullPath(p); }
   bool FreeSpace(const std::string& p, uint64_t* b) override { return target_->FreeSpace(p, b); }
+  DriveKind DriveType(const std::string& r) override { return target_->DriveType(r); }
   FileTime NowUtc() override { return target_->NowUtc(); }
   double NowLocal() override { return target_->NowLocal(); }
   FileTime LocalToUtc(FileTime t) override { return target_->LocalToUtc(t); }

@@ -225,6 +225,9 @@ class PosixEnv : public Env {
     if (::lstat(t.c_str(), &st) == 0) return false;
     return ::rename(Native(from).c_str(), t.c_str()) == 0;
   }
+  bool MoveOver(const std::string& from, const std::string& to) override {
+    return ::rename(Native(from).c_str(), Native(to).c_str()) == 0;
+  }
   bool CopyFileTo(const std::string& from, const std::string& to) override {
     std::string data;
     return ReadFileToString(*this, from, &data) && WriteStringToFile(*this, to, data);
@@ -297,6 +300,10 @@ class PosixEnv : public Env {
     if (::statvfs(Native(path).c_str(), &s) != 0) return false;
     *bytes = uint64_t(s.f_bavail) * s.f_frsize;
     return true;
+  }
+  // One kind of drive here: a root that exists is a fixed disk.
+  DriveKind DriveType(const std::string& root) override {
+    return DirectoryExists(root) ? DriveKind::kFixed : DriveKind::kNoRootDir;
   }
   FileTime NowUtc() override {
     timespec ts;

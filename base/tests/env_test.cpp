@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 
 namespace base {
@@ -73,6 +74,12 @@ TEST(Env, RenameCopyRemoveAndTempPath) {
   EXPECT_EQ(dir.Read("b.txt"), "aaa");
   EXPECT_TRUE(env.RenameFile(dir / "a.txt", dir / "c.txt"));
   EXPECT_FALSE(env.FileExists(dir / "a.txt"));
+  dir.Write("d.txt", "ddd");
+  EXPECT_TRUE(env.MoveOver(dir / "b.txt", dir / "d.txt"));  // replaces in one step
+  EXPECT_FALSE(env.FileExists(dir / "b.txt"));
+  EXPECT_EQ(dir.Read("d.txt"), "aaa");
+  EXPECT_TRUE(env.MoveOver(dir / "d.txt", dir / "e.txt"));  // or just moves
+  EXPECT_EQ(dir.Read("e.txt"), "aaa");
   uint64_t size = 0;
   EXPECT_TRUE(env.GetFileSize(dir / "c.txt", &size));
   EXPECT_EQ(size, 3u);
@@ -93,6 +100,7 @@ TEST(Env, RenameCopyRemoveAndTempPath) {
   uint64_t free = 0;
   EXPECT_TRUE(env.FreeSpace(dir.Path(), &free));
   EXPECT_GT(free, 0u);
+  EXPECT_EQ(env.DriveType(dir.Path().substr(0, dir.Path().find('\\') + 1)), DriveKind::kFixed);
 }
 
 TEST(Env, ForceDirectories) {
@@ -114,6 +122,47 @@ TEST(Env, DosAndDateTimeConversions) {
   EXPECT_NEAR(dt - 45759, (13 * 3600 + 25 * 60 + 26) / 86400.0, 1e-9);
   EXPECT_EQ(DateTimeToFileTime(dt), t);
   EXPECT_EQ(FileTimeToDosDateTime(DateTimeToFileTime(1.0)), 0x00210000u);  // before 1980
+}
+
+// The shared fault-injecting Env: rules by call and path, a full disk, and
+// the create that Windows refuses over a hidden or system file.
+TEST(FaultEnv, FailsChosenCallsAndRunsOutOfSpace) {
+  TempDir dir;
+  testing_support::FaultEnv env(Env::Default());
+  using testing_support::Op;
+  env.Fail(Op::kOpenWrite, "b.txt", 1, 1);  // the second open of b.txt only
+  EXPECT_TRUE(WriteStringToFile(env, dir / "b.txt", "1"));
+  EXPECT_FALSE(WriteStringToFile(env, dir / "b.txt", "2"));
+  EXPECT_TRUE(WriteStringToFile(env, dir / "b.txt", "3"));
+  EXPECT_TRUE(WriteStringToFile(env, dir / "a.txt", "x"));
+  EXPECT_EQ(env.Count(Op::kOpenWrite), 4);
+  EXPECT_TRUE(env.Saw(Op::kOpenWrite, "a.txt"));
+  EXPECT_EQ(dir.Read("b.txt"), "3");
+
+  env.ClearFaults();
+  env.DiskFull(5, "full");
+  auto f = env.OpenWrite(dir / "full.bin");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->Write("1234", 4));
+  EXPECT_FALSE(f->Write("5678", 4)) << "the fifth byte fits, the rest does not";
+  EXPECT_TRUE(f->Close());
+  EXPECT_EQ(dir.Read("full.bin"), "12345");
+  auto shared = env.OpenShared(dir / "full.bin", true);
+  ASSERT_TRUE(shared);
+  EXPECT_TRUE(shared->WriteAt(0, "abcde", 5)) << "overwriting takes no space";
+  EXPECT_FALSE(shared->Truncate(6));
+  shared.reset();
+  EXPECT_EQ(dir.Read("full.bin"), "abcde");
+
+  dir.Write("hidden.ini", "old");
+  ASSERT_TRUE(env.SetAttributes(dir / "hidden.ini", kAttrHidden));
+  EXPECT_EQ(env.OpenWrite(dir / "hidden.ini"), nullptr);
+  EXPECT_FALSE(env.MoveOver(dir / "a.txt", dir / "hidden.ini"));
+  auto existing = env.OpenShared(dir / "hidden.ini", true);
+  ASSERT_TRUE(existing) << "an existing hidden file opens as it is";
+  existing.reset();
+  env.SetAttributes(dir / "hidden.ini", kAttrArchive);
+  EXPECT_EQ(dir.Read("hidden.ini"), "old");
 }
 
 }  // namespace

@@ -182,6 +182,10 @@ class WinEnv : public Env {
   bool RenameFile(const std::string& from, const std::string& to) override {
     return ::MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
   }
+  bool MoveOver(const std::string& from, const std::string& to) override {
+    return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
   bool CopyFileTo(const std::string& from, const std::string& to) override {
     return ::CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
   }
@@ -255,6 +259,17 @@ class WinEnv : public Env {
     if (!::GetDiskFreeSpaceExW(Wide(path).c_str(), &avail, nullptr, nullptr)) return false;
     *bytes = avail.QuadPart;
     return true;
+  }
+  DriveKind DriveType(const std::string& root) override {
+    switch (::GetDriveTypeW(Wide(root).c_str())) {
+      case DRIVE_NO_ROOT_DIR: return DriveKind::kNoRootDir;
+      case DRIVE_REMOVABLE: return DriveKind::kRemovable;
+      case DRIVE_FIXED: return DriveKind::kFixed;
+      case DRIVE_REMOTE: return DriveKind::kRemote;
+      case DRIVE_CDROM: return DriveKind::kCdRom;
+      case DRIVE_RAMDISK: return DriveKind::kRamDisk;
+      default: return DriveKind::kUnknown;
+    }
   }
   FileTime NowUtc() override {
     FILETIME ft;

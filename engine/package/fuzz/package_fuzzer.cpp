@@ -72,6 +72,7 @@ class FuzzEnv : public base::Env {
   bool RemoveDir(const std::string& p) override { return dirs_.erase(p) > 0; }
   bool RemoveFile(const std::string& p) override { return files_.erase(p) > 0; }
   bool RenameFile(const std::string&, const std::string&) override { return false; }
+  bool MoveOver(const std::string&, const std::string&) override { return false; }
   bool CopyFileTo(const std::string&, const std::string&) override { return false; }
   bool ListDir(const std::string&, std::vector<base::DirEntry>*) override { return false; }
   std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
@@ -86,6 +87,7 @@ class FuzzEnv : public base::Env {
   std::string TempPath() override { return "X:\\temp\\"; }
   std::string FullPath(const std::string& p) override { return p; }
   bool FreeSpace(const std::string&, uint64_t*) override { return false; }
+  base::DriveKind DriveType(const std::string&) override { return base::DriveKind::kFixed; }
   base::FileTime NowUtc() override { return 0; }
   double NowLocal() override { return 0; }
   base::FileTime LocalToUtc(base::FileTime t) override { return t; }

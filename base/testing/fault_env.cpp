@@ -1,0 +1,331 @@
+#include "base/testing/fault_env.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace testing_support {
+namespace {
+
+bool Contains(const std::string& path, const std::string& upperPart) {
+  return upperPart.empty() || base::AnsiUpperCase(path).find(upperPart) != std::string::npos;
+}
+
+class FaultReadable : public base::ReadableFile {
+ public:
+  FaultReadable(FaultEnv* env, std::string path, std::unique_ptr<base::ReadableFile> f)
+      : env_(env), path_(std::move(path)), f_(std::move(f)) {}
+  uint64_t Size() const override { return f_->Size(); }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    if (env_->Check(Op::kRead, path_)) {
+      *got = 0;
+      return false;
+    }
+    return f_->ReadAt(offset, buf, n, got);
+  }
+
+ private:
+  FaultEnv* env_;
+  std::string path_;
+  std::unique_ptr<base::ReadableFile> f_;
+};
+
+class FaultWritable : public base::WritableFile {
+ public:
+  FaultWritable(FaultEnv* env, std::string path, std::unique_ptr<base::WritableFile> f)
+      : env_(env), path_(std::move(path)), f_(std::move(f)) {}
+  bool Write(const void* data, size_t n) override {
+    if (env_->Check(Op::kWrite, path_)) return false;
+    uint64_t fits = n;
+    const bool whole = env_->Budget(path_, n, &fits);
+    if (fits > 0 && !f_->Write(data, static_cast<size_t>(fits))) return false;
+    env_->Spend(path_, fits);
+    return whole;
+  }
+  bool Close() override {
+    const bool failed = env_->Check(Op::kClose, path_);
+    return f_->Close() && !failed;
+  }
+
+ private:
+  FaultEnv* env_;
+  std::string path_;
+  std::unique_ptr<base::WritableFile> f_;
+};
+
+class FaultShared : public base::SharedFile {
+ public:
+  FaultShared(FaultEnv* env, std::string path, std::unique_ptr<base::SharedFile> f)
+      : env_(env), path_(std::move(path)), f_(std::move(f)) {}
+  bool Size(uint64_t* size) override { return f_->Size(size); }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    if (env_->Check(Op::kRead, path_)) {
+      *got = 0;
+      return false;
+    }
+    return f_->ReadAt(offset, buf, n, got);
+  }
+  bool WriteAt(uint64_t offset, const void* data, size_t n) override {
+    if (env_->Check(Op::kWrite, path_)) return false;
+    // Only bytes past the end take new space; when they do not fit, what
+    // lies inside the file is written and the rest is refused.
+    uint64_t size = 0;
+    f_->Size(&size);
+    const uint64_t end = offset + n;
+    const uint64_t growth = end > size ? end - size : 0;
+    uint64_t fits = 0;
+    if (env_->Budget(path_, growth, &fits)) {
+      if (!f_->WriteAt(offset, data, n)) return false;
+      env_->Spend(path_, growth);
+      return true;
+    }
+    const uint64_t inside = size > offset ? std::min<uint64_t>(n, size - offset) : 0;
+    if (inside > 0) f_->WriteAt(offset, data, static_cast<size_t>(inside));
+    return false;
+  }
+  bool Truncate(uint64_t size) override {
+    if (env_->Check(Op::kTruncate, path_)) return false;
+    uint64_t now = 0;
+    f_->Size(&now);
+    if (size > now) {
+      uint64_t fits = 0;
+      if (!env_->Budget(path_, size - now, &fits)) return false;
+      env_->Spend(path_, size - now);
+    }
+    return f_->Truncate(size);
+  }
+  bool TryLock(uint64_t offset, uint64_t length) override {
+    if (env_->Check(Op::kLock, path_)) return false;
+    return f_->TryLock(offset, length);
+  }
+  bool Unlock(uint64_t offset, uint64_t length) override { return f_->Unlock(offset, length); }
+
+ private:
+  FaultEnv* env_;
+  std::string path_;
+  std::unique_ptr<base::SharedFile> f_;
+};
+
+// The longest key of `m` that begins `path`, letter case ignored.
+template <typename T>
+const T* LongestPrefix(const std::map<std::string, T>& m, const std::string& path) {
+  const T* best = nullptr;
+  size_t bestLen = 0;
+  for (const auto& [key, value] : m) {
+    if (key.size() >= bestLen && path.size() >= key.size() &&
+        base::AnsiSameText(path.substr(0, key.size()), key)) {
+      best = &value;
+      bestLen = key.size();
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+const char* OpName(Op op) {
+  switch (op) {
+    case Op::kOpenRead: return "OpenRead";
+    case Op::kOpenWrite: return "OpenWrite";
+    case Op::kOpenShared: return "OpenShared";
+    case Op::kRead: return "Read";
+    case Op::kWrite: return "Write";
+    case Op::kTruncate: return "Truncate";
+    case Op::kClose: return "Close";
+    case Op::kLock: return "Lock";
+    case Op::kCreateDir: return "CreateDir";
+    case Op::kRemoveDir: return "RemoveDir";
+    case Op::kRemoveFile: return "RemoveFile";
+    case Op::kRename: return "Rename";
+    case Op::kCopy: return "Copy";
+    case Op::kSetAttributes: return "SetAttributes";
+    case Op::kSetTime: return "SetTime";
+    case Op::kListDir: return "ListDir";
+    case Op::kFreeSpace: return "FreeSpace";
+  }
+  return "?";
+}
+
+FaultEnv& FaultEnv::Fail(Op op, std::string pathPart, int skip, int times) {
+  rules_.push_back({op, base::AnsiUpperCase(pathPart), skip, times});
+  return *this;
+}
+
+void FaultEnv::ClearFaults() {
+  rules_.clear();
+  budget_.reset();
+}
+
+void FaultEnv::DiskFull(uint64_t budget, std::string pathPart) {
+  budget_ = budget;
+  budgetPath_ = base::AnsiUpperCase(pathPart);
+  spent_ = 0;
+}
+
+int FaultEnv::Count(Op op) const {
+  auto it = counts_.find(op);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+bool FaultEnv::Saw(Op op, const std::string& pathPart) const {
+  const std::string prefix = std::string(OpName(op)) + " ";
+  const std::string part = base::AnsiUpperCase(pathPart);
+  return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
+    return c.compare(0, prefix.size(), prefix) == 0 &&
+           base::AnsiUpperCase(c.substr(prefix.size())).find(part) != std::string::npos;
+  });
+}
+
+bool FaultEnv::Check(Op op, const std::string& path) {
+  // Reads and writes of open files are counted but not listed one by one.
+  if (op != Op::kRead && op != Op::kWrite) calls.push_back(std::string(OpName(op)) + " " + path);
+  ++counts_[op];
+  bool fail = false;
+  for (Rule& r : rules_) {
+    if (r.op != op || !Contains(path, r.pathPart)) continue;
+    const int n = r.seen++;
+    if (n >= r.skip && (r.times < 0 || n < r.skip + r.times)) fail = true;
+  }
+  return fail;
+}
+
+bool FaultEnv::Budget(const std::string& path, uint64_t n, uint64_t* fits) {
+  *fits = n;
+  if (!budget_ || !Contains(path, budgetPath_)) return true;
+  const uint64_t left = spent_ >= *budget_ ? 0 : *budget_ - spent_;
+  if (n <= left) return true;
+  *fits = left;
+  return false;
+}
+
+void FaultEnv::Spend(const std::string& path, uint64_t n) {
+  if (budget_ && Contains(path, budgetPath_)) spent_ += n;
+}
+
+bool FaultEnv::GetAttributes(const std::string& p, uint32_t* a) {
+  if (!EnvWrapper::GetAttributes(p, a)) return false;
+  auto it = hiddenSystem_.find(base::AnsiUpperCase(p));
+  if (it != hiddenSystem_.end()) *a |= it->second;
+  return true;
+}
+bool FaultEnv::SetAttributes(const std::string& p, uint32_t a) {
+  if (Check(Op::kSetAttributes, p) || !EnvWrapper::SetAttributes(p, a)) return false;
+  const uint32_t kept = a & (base::kAttrHidden | base::kAttrSystem);
+  if (kept) {
+    hiddenSystem_[base::AnsiUpperCase(p)] = kept;
+  } else {
+    hiddenSystem_.erase(base::AnsiUpperCase(p));
+  }
+  return true;
+}
+bool FaultEnv::SetModifiedTime(const std::string& p, base::FileTime t) {
+  return !Check(Op::kSetTime, p) && EnvWrapper::SetModifiedTime(p, t);
+}
+bool FaultEnv::CreateDir(const std::string& p) {
+  return !Check(Op::kCreateDir, p) && EnvWrapper::CreateDir(p);
+}
+bool FaultEnv::RemoveDir(const std::string& p) {
+  return !Check(Op::kRemoveDir, p) && EnvWrapper::RemoveDir(p);
+}
+bool FaultEnv::RemoveFile(const std::string& p) {
+  if (Check(Op::kRemoveFile, p) || !EnvWrapper::RemoveFile(p)) return false;
+  hiddenSystem_.erase(base::AnsiUpperCase(p));
+  return true;
+}
+bool FaultEnv::RenameFile(const std::string& f, const std::string& t) {
+  if (Check(Op::kRename, f + " -> " + t) || !EnvWrapper::RenameFile(f, t)) return false;
+  MoveKept(f, t);
+  return true;
+}
+bool FaultEnv::MoveOver(const std::string& f, const std::string& t) {
+  if (Check(Op::kRename, f + " -> " + t)) return false;
+  // As Windows: a read-only, hidden or system file is not replaced.
+  uint32_t a = 0;
+  if (windowsCreateRules && GetAttributes(t, &a) &&
+      (a & (base::kAttrReadOnly | base::kAttrHidden | base::kAttrSystem))) {
+    return false;
+  }
+  if (!EnvWrapper::MoveOver(f, t)) return false;
+  MoveKept(f, t);
+  return true;
+}
+
+void FaultEnv::MoveKept(const std::string& from, const std::string& to) {
+  auto it = hiddenSystem_.find(base::AnsiUpperCase(from));
+  const uint32_t bits = it == hiddenSystem_.end() ? 0 : it->second;
+  if (it != hiddenSystem_.end()) hiddenSystem_.erase(it);
+  if (bits) {
+    hiddenSystem_[base::AnsiUpperCase(to)] = bits;
+  } else {
+    hiddenSystem_.erase(base::AnsiUpperCase(to));
+  }
+}
+bool FaultEnv::CopyFileTo(const std::string& f, const std::string& t) {
+  return !Check(Op::kCopy, f + " -> " + t) && EnvWrapper::CopyFileTo(f, t);
+}
+bool FaultEnv::ListDir(const std::string& p, std::vector<base::DirEntry>* e) {
+  if (Check(Op::kListDir, p)) {
+    e->clear();
+    return false;
+  }
+  return EnvWrapper::ListDir(p, e);
+}
+
+std::unique_ptr<base::ReadableFile> FaultEnv::OpenRead(const std::string& p) {
+  if (Check(Op::kOpenRead, p)) return nullptr;
+  auto f = EnvWrapper::OpenRead(p);
+  return f ? std::make_unique<FaultReadable>(this, p, std::move(f)) : nullptr;
+}
+
+std::unique_ptr<base::ReadableFile> FaultEnv::OpenReadDenyWrite(const std::string& p) {
+  if (Check(Op::kOpenRead, p)) return nullptr;
+  auto f = EnvWrapper::OpenReadDenyWrite(p);
+  return f ? std::make_unique<FaultReadable>(this, p, std::move(f)) : nullptr;
+}
+
+std::unique_ptr<base::WritableFile> FaultEnv::OpenWrite(const std::string& p) {
+  if (Check(Op::kOpenWrite, p)) return nullptr;
+  uint32_t a = 0;
+  if (windowsCreateRules && GetAttributes(p, &a) && !(a & base::kAttrDirectory) &&
+      (a & (base::kAttrHidden | base::kAttrSystem | base::kAttrReadOnly))) {
+    return nullptr;
+  }
+  auto f = EnvWrapper::OpenWrite(p);
+  return f ? std::make_unique<FaultWritable>(this, p, std::move(f)) : nullptr;
+}
+
+std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, bool writable) {
+  if (Check(Op::kOpenShared, p)) return nullptr;
+  auto f = EnvWrapper::OpenShared(p, writable);
+  return f ? std::make_unique<FaultShared>(this, p, std::move(f)) : nullptr;
+}
+
+std::string FaultEnv::TempPath() { return tempPath ? *tempPath : EnvWrapper::TempPath(); }
+
+bool FaultEnv::FreeSpace(const std::string& p, uint64_t* b) {
+  if (Check(Op::kFreeSpace, p)) return false;
+  if (const uint64_t* v = LongestPrefix(freeSpace, p)) {
+    *b = *v;
+    return true;
+  }
+  return EnvWrapper::FreeSpace(p, b);
+}
+
+base::DriveKind FaultEnv::DriveType(const std::string& root) {
+  if (const base::DriveKind* k = LongestPrefix(driveKinds, root)) return *k;
+  return EnvWrapper::DriveType(root);
+}
+
+base::FileTime FaultEnv::NowUtc() {
+  return nowLocal ? LocalToUtc(base::DateTimeToFileTime(*nowLocal)) : EnvWrapper::NowUtc();
+}
+
+double FaultEnv::NowLocal() { return nowLocal ? *nowLocal : EnvWrapper::NowLocal(); }
+
+void FaultEnv::SleepMs(int ms) {
+  sleeps.push_back(ms);
+  if (!skipSleeps) EnvWrapper::SleepMs(ms);
+  if (onSleep) onSleep(static_cast<int>(sleeps.size()));
+}
+
+}  // namespace testing_support

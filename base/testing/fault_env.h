@@ -1,0 +1,136 @@
+// FaultEnv: the one test Env that fails chosen calls. It forwards to
+// another Env (normally the system's) and, by rules the test sets, fails
+// opens, reads, writes, renames, free-space queries or locks; it can run
+// out of disk space after a byte budget, refuse what Windows refuses, fix
+// the clock, answer drive kinds and free space, and it records every call
+// so a test can see that nothing went around it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/env.h"
+
+namespace testing_support {
+
+// The calls a rule can fail.
+enum class Op {
+  kOpenRead,     // OpenRead, OpenReadDenyWrite
+  kOpenWrite,    // OpenWrite (create or truncate)
+  kOpenShared,   // OpenShared (either mode)
+  kRead,         // ReadAt of any open file
+  kWrite,        // Write / WriteAt of any open file
+  kTruncate,     // SharedFile::Truncate
+  kClose,        // WritableFile::Close
+  kLock,         // SharedFile::TryLock
+  kCreateDir,
+  kRemoveDir,
+  kRemoveFile,
+  kRename,       // RenameFile and MoveOver
+  kCopy,
+  kSetAttributes,
+  kSetTime,
+  kListDir,
+  kFreeSpace,
+};
+
+class FaultEnv : public base::EnvWrapper {
+ public:
+  explicit FaultEnv(base::Env& target) : base::EnvWrapper(target) {}
+
+  // Fails calls of `op` on paths containing `pathPart` (letter case
+  // ignored; empty: every path): the matching calls after the first
+  // `skip` ones, `times` of them (-1: all). Returns *this for chaining.
+  FaultEnv& Fail(Op op, std::string pathPart = {}, int skip = 0, int times = -1);
+  // Drops every rule (the call record stays).
+  void ClearFaults();
+
+  // A full disk: once this many bytes have been written (through any file
+  // whose path contains `pathPart`), further writes fail, and a growing
+  // Truncate fails as well. The write that crosses the budget writes what
+  // fits and fails.
+  void DiskFull(uint64_t budget, std::string pathPart = {});
+
+  // Windows refuses to create a file over an existing hidden, system or
+  // read-only file with normal attributes (CREATE_ALWAYS), and to replace
+  // one by a move; Wine allows some of it. On (the default), these calls
+  // fail here as they do on Windows. The hidden and system bits are kept
+  // by this Env as well, so that they hold where the system has none.
+  bool windowsCreateRules = true;
+
+  // Answers instead of the system's (per root, upper-case letters as given).
+  std::map<std::string, base::DriveKind> driveKinds;
+  // Free bytes per root ("C:\\", "\\\\srv\\share\\"); a path is matched by
+  // its longest listed prefix, letter case ignored.
+  std::map<std::string, uint64_t> freeSpace;
+  std::optional<std::string> tempPath;
+  // A fixed local clock (TDateTime); NowUtc follows it through LocalToUtc.
+  std::optional<double> nowLocal;
+  // Sleeps are recorded and skipped; onSleep runs after each with the
+  // number of sleeps so far.
+  bool skipSleeps = true;
+  std::vector<int> sleeps;
+  std::function<void(int)> onSleep;
+
+  // Every call, in order: "<Op name> <path>" (two paths joined by " -> ").
+  std::vector<std::string> calls;
+  // How many calls of `op` were seen (failed ones included).
+  int Count(Op op) const;
+  // True when a call of `op` on a path containing `pathPart` was seen.
+  bool Saw(Op op, const std::string& pathPart) const;
+
+  // Decides one call and records it: true when it must fail.
+  bool Check(Op op, const std::string& path);
+  // Bytes a file with this path may still take; false when a write of `n`
+  // bytes does not fit (then *fits is what does).
+  bool Budget(const std::string& path, uint64_t n, uint64_t* fits);
+  void Spend(const std::string& path, uint64_t n);
+
+  // base::Env.
+  bool GetAttributes(const std::string& p, uint32_t* a) override;
+  bool SetAttributes(const std::string& p, uint32_t a) override;
+  bool SetModifiedTime(const std::string& p, base::FileTime t) override;
+  bool CreateDir(const std::string& p) override;
+  bool RemoveDir(const std::string& p) override;
+  bool RemoveFile(const std::string& p) override;
+  bool RenameFile(const std::string& f, const std::string& t) override;
+  bool MoveOver(const std::string& f, const std::string& t) override;
+  bool CopyFileTo(const std::string& f, const std::string& t) override;
+  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override;
+  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override;
+  std::unique_ptr<base::ReadableFile> OpenReadDenyWrite(const std::string& p) override;
+  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
+  std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override;
+  std::string TempPath() override;
+  bool FreeSpace(const std::string& p, uint64_t* b) override;
+  base::DriveKind DriveType(const std::string& root) override;
+  base::FileTime NowUtc() override;
+  double NowLocal() override;
+  void SleepMs(int ms) override;
+
+ private:
+  // The kept hidden and system bits follow a file that is moved.
+  void MoveKept(const std::string& from, const std::string& to);
+  struct Rule {
+    Op op;
+    std::string pathPart;  // upper-cased
+    int skip;
+    int times;
+    int seen = 0;
+  };
+  std::vector<Rule> rules_;
+  std::optional<uint64_t> budget_;
+  std::string budgetPath_;  // upper-cased
+  uint64_t spent_ = 0;
+  std::map<Op, int> counts_;
+  std::map<std::string, uint32_t> hiddenSystem_;  // upper-cased path -> kept bits
+};
+
+const char* OpName(Op op);
+
+}  // namespace testing_support
