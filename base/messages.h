@@ -1,8 +1,8 @@
-// Message boxes. Every box the program shows goes through the one
-// MessageService in force: in the product that is the program's own message
-// dialog (its captions and buttons are the product's whatever the Windows
-// language); tests install a scripted one that records the boxes and answers
-// them.
+// Message boxes. Every box the program shows goes through a MessageService
+// handed to the code that shows it: in the product that is the program's
+// own message dialog (its captions and buttons are the product's whatever
+// the Windows language); tests pass a scripted one that records the boxes
+// and answers them; command-line tools pass ConsoleMessages.
 #pragma once
 
 #include <string>
@@ -22,19 +22,20 @@ class MessageService {
                          MsgButtons buttons) = 0;
 };
 
-// The service in force. Until one is installed, a service that answers
-// every box with its first button and writes it to stderr.
-MessageService& Messages();
-// Installs a service (not owned); nullptr restores the default. Returns the
-// previous one.
-MessageService* SetMessages(MessageService* service);
+// Writes each box to stderr (as UTF-8) and answers it with its first
+// button: the service of command-line tools.
+class ConsoleMessages : public MessageService {
+ public:
+  MsgResult Show(const std::string& text, const std::string& caption, MsgIcon icon,
+                 MsgButtons buttons) override;
+};
 
 // Caption "Ошибка", error icon, one "OK" button.
-void ShowError(const std::string& text);
+void ShowError(MessageService& messages, const std::string& text);
 // Caption "Ошибка", stop icon, one "OK" button (the application's top-level
 // error handler).
-void ShowStop(const std::string& text);
+void ShowStop(MessageService& messages, const std::string& text);
 // Caption "Вопрос", question icon, "&Да" and "&Нет"; true for "&Да".
-bool AskYesNo(const std::string& text);
+bool AskYesNo(MessageService& messages, const std::string& text);
 
 }  // namespace base

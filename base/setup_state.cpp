@@ -5,27 +5,9 @@
 
 namespace base {
 
-TSetupDescription SetupDescription;
-TSetupAnswers SetupAnswers;
-std::string PackagePath;
-std::string WorkFolder;
-bool CloseConfirmed = false;
-std::string ProgramPath;
-std::vector<std::string> CommandLineParams;
-
-bool QuarterlyBasesAvailable(Env& env) {
-  return SameText(SetupDescription.ProgramID, "Zev32") &&
-         env.DirectoryExists(ExtractFilePath(PackagePath) + "Bases\\");
-}
-
-void ResetSetupState() {
-  SetupDescription = TSetupDescription();
-  SetupAnswers = TSetupAnswers();
-  PackagePath.clear();
-  WorkFolder.clear();
-  CloseConfirmed = false;
-  ProgramPath.clear();
-  CommandLineParams.clear();
+bool QuarterlyBasesAvailable(const TSetupRun& run, Env& env) {
+  return SameText(run.SetupDescription.ProgramID, "Zev32") &&
+         env.DirectoryExists(ExtractFilePath(run.PackagePath) + "Bases\\");
 }
 
 }  // namespace base

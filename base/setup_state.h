@@ -1,13 +1,18 @@
-// The process-wide records every part of the setup run reads: the setup
-// description (read once at start-up), the wizard's answers (filled at the
-// wizard's Finish) and the launch state (package, working folder, close
-// confirmation). Plain data, platform-free; tests fill them directly.
+// The records every part of the setup run reads: the setup description
+// (read once at start-up), the wizard's answers (filled at the wizard's
+// Finish) and the run's state around them (package, working folder, close
+// confirmation, windows). Plain data, platform-free; tests fill them
+// directly.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "base/env.h"
+
+namespace ui {
+class Form;
+}
 
 namespace base {
 
@@ -39,31 +44,38 @@ struct TSetupAnswers {
   bool StoreBasesOnCD = false;
 };
 
-extern TSetupDescription SetupDescription;
-extern TSetupAnswers SetupAnswers;
+// The state of one setup run: what start-up found, the wizard's answers and
+// the close confirmation, and the run's windows while they exist. The main
+// window owns the one record of the process and hands it to each step;
+// nothing reaches it any other way.
+struct TSetupRun {
+  TSetupDescription SetupDescription;  // read at start-up
+  TSetupAnswers SetupAnswers;          // filled at the wizard's Finish
+  std::string PackagePath;             // installer folder + "_setup.dat"
+  std::string WorkFolder;              // private working folder, "\"-terminated; empty until made
+  // Set when the user has confirmed abandoning the setup, or when the final
+  // window closes: the copy run stops after its current member, and the
+  // post-install run and the final window do nothing.
+  bool CloseConfirmed = false;
+  bool Unattended = false;  // "/auto"
 
-// The messages posted to the main window that drive the run (private
-// message numbers, WM_USER + 26 .. 28).
-constexpr unsigned ActivateWizardMessage = 0x41A;  // bring the wizard to the front
-constexpr unsigned StartCopyMessage = 0x41B;       // the wizard is finished: copy
-constexpr unsigned CopyFinishedMessage = 0x41C;    // copying is done: post-install, final window
+  std::string ProgramPath;                     // the installer's own path
+  std::vector<std::string> CommandLineParams;  // after the program name
 
-// Launch state.
-extern std::string PackagePath;  // installer folder + "_setup.dat"
-extern std::string WorkFolder;   // private working folder, "\"-terminated; empty until created
-extern bool CloseConfirmed;      // the user abandoned the setup, or the final window closed
-
-// The program's own path (Windows-1251) and its command-line parameters
-// after the program name, split as the launcher splits them.
-extern std::string ProgramPath;
-extern std::vector<std::string> CommandLineParams;
+  // The run's windows, null while they do not exist. Each is owned by the
+  // step that makes it; the references are for the main window's rules
+  // (activating the wizard, the close without question once the final
+  // window exists).
+  ui::Form* MainForm = nullptr;
+  ui::Form* MasterForm = nullptr;
+  ui::Form* ProgressForm = nullptr;
+  ui::Form* CloseConfirmForm = nullptr;
+  ui::Form* FinalForm = nullptr;
+};
 
 // True when ProgramID is "Zev32" (letter case ignored) and the folder
 // "Bases\" lies beside the installation package: the quarterly databases
 // come with this distribution.
-bool QuarterlyBasesAvailable(Env& env = Env::Default());
-
-// Resets every record above to its start value (for tests).
-void ResetSetupState();
+bool QuarterlyBasesAvailable(const TSetupRun& run, Env& env);
 
 }  // namespace base

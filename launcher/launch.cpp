@@ -97,34 +97,35 @@ std::string ChooseWorkFolder(base::Env& env, const std::string& temp, int maxTri
 }
 
 std::unique_ptr<base::ReadableFile> PreparePackageAndWorkFolder(base::Env& env,
-                                                                const std::string& exePath) {
-  base::PackagePath = PackagePathFor(exePath);
-  if (!env.FileExists(base::PackagePath)) {
+                                                                const std::string& exePath,
+                                                                base::TSetupRun& run) {
+  run.PackagePath = PackagePathFor(exePath);
+  if (!env.FileExists(run.PackagePath)) {
     throw ELaunchError(
-        base::Format("Не найден файл с данными для установки (%s).", {base::PackagePath}));
+        base::Format("Не найден файл с данными для установки (%s).", {run.PackagePath}));
   }
-  std::unique_ptr<base::ReadableFile> package = env.OpenReadDenyWrite(base::PackagePath);
+  std::unique_ptr<base::ReadableFile> package = env.OpenReadDenyWrite(run.PackagePath);
   if (!package) {
-    throw ELaunchError(base::Format("Не удается открыть файл %s.", {base::PackagePath}));
+    throw ELaunchError(base::Format("Не удается открыть файл %s.", {run.PackagePath}));
   }
   std::string temp = TemporaryFolder(env);
   if (temp.empty()) throw ELaunchError("Нельзя получить сведения о временном каталоге TEMP.");
   std::string candidate = ChooseWorkFolder(env, temp);
   // One level only: the temporary folder itself must exist.
   if (!env.CreateDir(base::ExcludeTrailingBackslash(candidate))) {
-    base::WorkFolder.clear();
+    run.WorkFolder.clear();
     throw ELaunchError(base::Format(
         "Ошибка создания временного каталога (%s). Убедитесь в наличии прав на создание "
         "каталогов и прав на запись во временном каталоге.",
         {candidate}));
   }
-  base::WorkFolder = candidate;
+  run.WorkFolder = candidate;
   return package;
 }
 
-void FinishRun(base::Env& env, std::unique_ptr<base::ReadableFile>* package) {
+void FinishRun(base::Env& env, std::unique_ptr<base::ReadableFile>* package, base::TSetupRun& run) {
   package->reset();
-  if (base::WorkFolder.size() > 3) base::DeleteFolderTree(env, base::WorkFolder);
+  if (run.WorkFolder.size() > 3) base::DeleteFolderTree(env, run.WorkFolder);
 }
 
 std::string NoticeText(int year) {

@@ -62,17 +62,18 @@ std::string WorkFolderDigits(double dayFraction);
 std::string ChooseWorkFolder(base::Env& env, const std::string& temp, int maxTries = 20000);
 
 // Checks the package, opens it with writers denied, then finds the
-// temporary folder and creates the working folder; sets base::PackagePath
-// and base::WorkFolder. Throws ELaunchError with the product's message on
-// the first failure (base::WorkFolder stays empty when the working folder
-// could not be created). Returns the open package, to be held until the
-// end of the run.
+// temporary folder and creates the working folder; sets the run's
+// PackagePath and WorkFolder. Throws ELaunchError with the product's
+// message on the first failure (WorkFolder stays empty when the working
+// folder could not be created). Returns the open package, to be held until
+// the end of the run.
 std::unique_ptr<base::ReadableFile> PreparePackageAndWorkFolder(base::Env& env,
-                                                                const std::string& exePath);
+                                                                const std::string& exePath,
+                                                                base::TSetupRun& run);
 
 // Releases the package and removes the working folder with everything in
-// it (when base::WorkFolder is longer than 3 characters).
-void FinishRun(base::Env& env, std::unique_ptr<base::ReadableFile>* package);
+// it (when WorkFolder is longer than 3 characters).
+void FinishRun(base::Env& env, std::unique_ptr<base::ReadableFile>* package, base::TSetupRun& run);
 
 // The maker's notice line for the year given: it ends with the year range.
 std::string NoticeText(int year);

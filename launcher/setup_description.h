@@ -1,6 +1,6 @@
 // The setup description: the INI file named after the installer (X.exe
 // reads X.ini beside it) that tells which product the distribution
-// installs. Read once at start-up into base::SetupDescription.
+// installs. Read once at start-up into the run's SetupDescription.
 #pragma once
 
 #include <string>
@@ -55,6 +55,6 @@ inline constexpr RequiredValue kRequiredValues[] = {
 // missing file reads as one with no keys. ExtendedSetup is true only for
 // the exact text "True".
 void ReadSetupDescription(const std::string& iniPath, base::TSetupDescription* out,
-                          base::Env& env = base::Env::Default());
+                          base::Env& env);
 
 }  // namespace launcher

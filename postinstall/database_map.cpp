@@ -33,8 +33,8 @@ TMapProfile::~TMapProfile() {
   }
 }
 
-void WriteMapResult(const std::string& resultFile, int code, std::string_view format,
-                    std::initializer_list<base::FormatArg> args, base::Env& env) {
+void WriteMapResult(base::Env& env, const std::string& resultFile, int code,
+                    std::string_view format, std::initializer_list<base::FormatArg> args) {
   base::TIniFile ini(resultFile, env);
   ini.WriteInteger("Map", "Error", code);
   ini.WriteString("Map", "Message", base::Format(format, args));
@@ -60,8 +60,7 @@ int CreateDatabaseMap(const std::string& paramFile, base::Env& env) {
   std::string map = base::ChangeFileExt(resultFile, ".map");
 
   if (!env.FileExists(image)) {
-    WriteMapResult(resultFile, -1, "Не найден файл с инсталяционным образом карты БД %s", {image},
-                   env);
+    WriteMapResult(env, resultFile, -1, "Не найден файл с инсталяционным образом карты БД %s", {image});
     return -1;
   }
   if (!env.FileExists(map)) {
@@ -75,11 +74,11 @@ int CreateDatabaseMap(const std::string& paramFile, base::Env& env) {
       created = false;
     }
     if (!created) {
-      WriteMapResult(resultFile, -1,
+      WriteMapResult(env, resultFile, -1,
                      "Не удалось произвести запись данных файл %s.\rУбедитесь в наличии прав на "
                      "создание файлов и запись в них на заданном устройстве, а так же в наличии "
                      "свободного места",
-                     {map}, env);
+                     {map});
       return -1;
     }
   }
@@ -96,32 +95,32 @@ int CreateDatabaseMap(const std::string& paramFile, base::Env& env) {
     }
     versions.clear();
     result = 0;
-    WriteMapResult(resultFile, 0, "Нет ошибок", {}, env);
+    WriteMapResult(env, resultFile, 0, "Нет ошибок", {});
     // Saved here and now, so that a map that cannot be written is reported.
     saved = reg.FlushNow();
   } catch (const std::exception&) {
     saved = false;
   }
   if (!saved) {
-    WriteMapResult(resultFile, result,
+    WriteMapResult(env, resultFile, result,
                    "Не удалось произвести импорт данных из инсталяционного образца %s в карту БД",
-                   {image}, env);
+                   {image});
   }
   return result;
 }
 
-void BuildDatabaseMap(base::Env& env) {
-  std::string common = base::IncludeTrailingBackslash(base::SetupAnswers.CommonPath);
+void BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageService& messages) {
+  std::string common = base::IncludeTrailingBackslash(run.SetupAnswers.CommonPath);
   // The same file CreateDatabaseMap derives from the root folder.
   std::string paramFile = common + "Profiles\\Profiles.err";
   try {
     if (env.FileExists(paramFile)) env.RemoveFile(paramFile);
     base::TIniFile params(paramFile, env);
     params.WriteString("Dirs", "Root", common);
-    params.WriteString(base::SetupDescription.ProgramID, "Ver", base::SetupDescription.Version);
+    params.WriteString(run.SetupDescription.ProgramID, "Ver", run.SetupDescription.Version);
     if (CreateDatabaseMap(paramFile, env) != 0) {
-      base::ShowError(
-          params.ReadString("Map", "Message", "неизвестная ошибка при создании карты БД"));
+      base::ShowError(messages,
+                      params.ReadString("Map", "Message", "неизвестная ошибка при создании карты БД"));
     }
   } catch (const std::exception&) {
     // A map that cannot be opened, or a parameter file that cannot be

@@ -18,6 +18,8 @@
 
 #include "base/env.h"
 #include "base/errors.h"
+#include "base/messages.h"
+#include "base/setup_state.h"
 #include "base/strings.h"
 #include "registry/share_registry.h"
 
@@ -40,7 +42,7 @@ class TMapProfile {
   // Throws EMapProfile "Не найден файл с картой каталогов '<file>'." when
   // the file does not exist, and the registry's ERegistryError when it
   // cannot be opened.
-  TMapProfile(const std::string& fileName, int32_t size, base::Env& env = base::Env::Default());
+  TMapProfile(const std::string& fileName, int32_t size, base::Env& env);
   ~TMapProfile();
   TMapProfile(const TMapProfile&) = delete;
   TMapProfile& operator=(const TMapProfile&) = delete;
@@ -53,19 +55,18 @@ class TMapProfile {
 
 // Writes "Map"/"Error" = code and "Map"/"Message" = the filled-in format
 // into the INI file.
-void WriteMapResult(const std::string& resultFile, int code, std::string_view format,
-                    std::initializer_list<base::FormatArg> args = {},
-                    base::Env& env = base::Env::Default());
+void WriteMapResult(base::Env& env, const std::string& resultFile, int code,
+                    std::string_view format, std::initializer_list<base::FormatArg> args = {});
 
 // 0 on success, -1 on failure (also recorded in "Map" of the result file,
 // except when the parameter file names no root folder). A map file that
 // exists but cannot be opened as a registry raises the registry's error.
-int CreateDatabaseMap(const std::string& paramFile, base::Env& env = base::Env::Default());
+int CreateDatabaseMap(const std::string& paramFile, base::Env& env);
 
 // The caller's side, after the common part was installed: writes
-// `Profiles\Profiles.err` under SetupAnswers.CommonPath (root and the
-// program's version), runs CreateDatabaseMap and shows its failure in an
-// error dialog. Any other failure is dropped; the file stays.
-void BuildDatabaseMap(base::Env& env = base::Env::Default());
+// `Profiles\Profiles.err` under the run's SetupAnswers.CommonPath (root and
+// the program's version), runs CreateDatabaseMap and shows its failure in
+// an error dialog. Any other failure is dropped; the file stays.
+void BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageService& messages);
 
 }  // namespace postinstall

@@ -48,13 +48,12 @@ const ToolRow kToolRows[] = {
 
 // One row: made only when the target exists; a failure is shown with the
 // wait window out of the dialog's way.
-void MakeLink(WaitView& wait, base::Env& env, const shell::TLinkInfo& info,
-              const std::string& message) {
-  if (!env.FileExists(info.Target)) return;
-  if (shell::CreateShellLink(info, env)) return;
-  wait.Suspend();
-  base::ShowError(message);
-  wait.Resume();
+void MakeLink(PostInstallServices& s, const shell::TLinkInfo& info, const std::string& message) {
+  if (!s.env.FileExists(info.Target)) return;
+  if (shell::CreateShellLink(info, s.env, s.shell)) return;
+  s.wait.Suspend();
+  base::ShowError(s.messages, message);
+  s.wait.Resume();
 }
 
 // "Тевра-Софт\" and "Версия": where a user's profile store keeps the
@@ -64,12 +63,12 @@ const char kVersionValue[] = "\xC2\xE5\xF0\xF1\xE8\xFF";
 
 }  // namespace
 
-void WriteProfileStore(base::Env& env) {
+void WriteProfileStore(const base::TSetupRun& run, base::Env& env) {
   try {
-    registry::TShareRegistry store(base::SetupAnswers.UserPath + "profile.prx",
+    registry::TShareRegistry store(run.SetupAnswers.UserPath + "profile.prx",
                                    registry::TShareRegistry::kDefaultSize, env);
-    store.OpenKey(kProductKey + base::SetupDescription.ProgramID);
-    store.WriteString(kVersionValue, base::SetupDescription.Version);
+    store.OpenKey(kProductKey + run.SetupDescription.ProgramID);
+    store.WriteString(kVersionValue, run.SetupDescription.Version);
     store.Flush();
     env.SleepMs(100);
   } catch (const std::exception&) {
@@ -77,8 +76,8 @@ void WriteProfileStore(base::Env& env) {
   }
 }
 
-void UpdateQuarterlyBaseSettings(base::Env& env) {
-  const base::TSetupAnswers& a = base::SetupAnswers;
+void UpdateQuarterlyBaseSettings(const base::TSetupRun& run, base::Env& env) {
+  const base::TSetupAnswers& a = run.SetupAnswers;
   try {
     xml::TTevraXML doc(env);
     doc.FileName = a.UserPath + "Bin\\Zev32.conf";
@@ -87,7 +86,7 @@ void UpdateQuarterlyBaseSettings(base::Env& env) {
     dirs->ChildByName("Dictionary")->SetText(a.CommonPath + "Journals\\Zev32\\");
     std::string bases;
     if (a.InstallCommon && a.StoreBasesOnCD) {
-      bases = base::ExtractFilePath(base::PackagePath) + "Bases\\";  // left on the medium
+      bases = base::ExtractFilePath(run.PackagePath) + "Bases\\";  // left on the medium
     } else {
       bases = a.CommonPath + "Journals\\Zev32\\Bases\\";
     }
@@ -98,9 +97,9 @@ void UpdateQuarterlyBaseSettings(base::Env& env) {
   }
 }
 
-void CreateShortcuts(WaitView& wait, base::Env& env) {
-  const base::TSetupDescription& d = base::SetupDescription;
-  const base::TSetupAnswers& a = base::SetupAnswers;
+void CreateShortcuts(const base::TSetupRun& run, PostInstallServices& s) {
+  const base::TSetupDescription& d = run.SetupDescription;
+  const base::TSetupAnswers& a = run.SetupAnswers;
   if (d.CommandLine.empty()) return;
   std::string program = a.UserPath + d.CommandLine;
   std::string bin = a.UserPath + "Bin";
@@ -111,7 +110,7 @@ void CreateShortcuts(WaitView& wait, base::Env& env) {
     main.LinkName = folder + "\\" + d.Program;
     main.Target = program;
     main.WorkingDir = base::ExtractFilePath(program);
-    MakeLink(wait, env, main, "Ошибка создания ярлыка к программе.");
+    MakeLink(s, main, "Ошибка создания ярлыка к программе.");
     for (const ToolRow& row : kToolRows) {
       shell::TLinkInfo info;
       info.ShellFolder = TShellFolder::sfPrograms;
@@ -122,7 +121,7 @@ void CreateShortcuts(WaitView& wait, base::Env& env) {
       }
       info.Target = bin + "\\" + row.file;
       info.WorkingDir = bin;
-      MakeLink(wait, env, info, row.message);
+      MakeLink(s, info, row.message);
     }
   }
   if (a.CreateDesktopShortCut) {
@@ -131,50 +130,50 @@ void CreateShortcuts(WaitView& wait, base::Env& env) {
     desk.LinkName = d.Program;
     desk.Target = program;
     desk.WorkingDir = base::ExtractFilePath(program);
-    MakeLink(wait, env, desk, "Ошибка создания ярлыка на рабочем столе.");
+    MakeLink(s, desk, "Ошибка создания ярлыка на рабочем столе.");
   }
 }
 
-void RegisterUser(WaitView& wait, base::Env& env) {
-  wait.Show("Запись сведений о пользователе...");
-  std::string request = base::WorkFolder + "profiles.ini";
+void RegisterUser(const base::TSetupRun& run, PostInstallServices& s) {
+  s.wait.Show("Запись сведений о пользователе...");
+  std::string request = run.WorkFolder + "profiles.ini";
   try {
-    base::TIniFile ini(request, env);
-    ini.WriteString("NewUser", "CommonPath", base::SetupAnswers.CommonPath);
-    ini.WriteString("NewUser", "UserPath", base::SetupAnswers.UserPath);
-    ini.WriteString("NewUser", "Name", base::SetupAnswers.UserName);
-    if (AddNewUser(request, env) != 0) {
-      base::ShowError(
-          ini.ReadString("Results", "ErrorStr", "Ошибка при добавлении пользователя."));
+    base::TIniFile ini(request, s.env);
+    ini.WriteString("NewUser", "CommonPath", run.SetupAnswers.CommonPath);
+    ini.WriteString("NewUser", "UserPath", run.SetupAnswers.UserPath);
+    ini.WriteString("NewUser", "Name", run.SetupAnswers.UserName);
+    if (AddNewUser(request, s.env, s.machine) != 0) {
+      base::ShowError(s.messages,
+                      ini.ReadString("Results", "ErrorStr", "Ошибка при добавлении пользователя."));
     }
   } catch (const std::exception&) {
     // The request file could not be written or read back: the user is not
     // registered, and AddNewUser has said what it could.
   }
-  env.RemoveFile(request);
-  wait.Hide();
+  s.env.RemoveFile(request);
+  s.wait.Hide();
 }
 
-void RunPostInstall(WaitView& wait, base::Env& env) {
-  if (base::CloseConfirmed) return;
-  base::TSetupAnswers& a = base::SetupAnswers;
-  base::WorkFolder = base::IncludeTrailingBackslash(base::WorkFolder);
-  wait.Show("Идет создание ярлыков запуска...");
+void RunPostInstall(base::TSetupRun& run, PostInstallServices& s) {
+  if (run.CloseConfirmed) return;
+  base::TSetupAnswers& a = run.SetupAnswers;
+  run.WorkFolder = base::IncludeTrailingBackslash(run.WorkFolder);
+  s.wait.Show("Идет создание ярлыков запуска...");
   try {
     if (a.InstallUser) {
       a.UserPath = base::IncludeTrailingBackslash(a.UserPath);
-      WriteProfileStore(env);
-      UpdateUpgradeAgentSettings(env);
-      CreateShortcuts(wait, env);
-      RegisterUser(wait, env);
-      if (base::QuarterlyBasesAvailable(env)) UpdateQuarterlyBaseSettings(env);
+      WriteProfileStore(run, s.env);
+      UpdateUpgradeAgentSettings(run, s.env);
+      CreateShortcuts(run, s);
+      RegisterUser(run, s);
+      if (base::QuarterlyBasesAvailable(run, s.env)) UpdateQuarterlyBaseSettings(run, s.env);
     }
-    if (a.InstallCommon) BuildDatabaseMap(env);
+    if (a.InstallCommon) BuildDatabaseMap(run, s.env, s.messages);
   } catch (...) {
-    wait.Hide();
+    s.wait.Hide();
     throw;
   }
-  wait.Hide();
+  s.wait.Hide();
 }
 
 }  // namespace postinstall

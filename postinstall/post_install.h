@@ -6,14 +6,19 @@
 // builds the database map. Each step reports its own failure and the run
 // goes on; only a failure of the delivery agent's settings escapes.
 //
-// It reads SetupAnswers, SetupDescription, WorkFolder, PackagePath and
-// CloseConfirmed. The wait window is reached through a WaitView so that the
-// run is platform-free; error dialogs go through base::ShowError.
+// It reads the run's SetupAnswers, SetupDescription, WorkFolder,
+// PackagePath and CloseConfirmed. Everything outside the process comes
+// through PostInstallServices: files, message boxes, the shell's links,
+// the machine and the wait window, so the run is platform-free.
 #pragma once
 
 #include <string>
 
 #include "base/env.h"
+#include "base/messages.h"
+#include "base/setup_state.h"
+#include "postinstall/profile_list.h"
+#include "shell/shell_link.h"
 
 namespace postinstall {
 
@@ -28,33 +33,37 @@ class WaitView {
   virtual void Resume() = 0;
 };
 
-// The program's wait window on Windows; a view that shows nothing in the
-// native build.
-WaitView& DefaultWaitView();
+// What the post-install run reaches outside the process.
+struct PostInstallServices {
+  base::Env& env;
+  base::MessageService& messages;
+  shell::ShellPlatform& shell;
+  Machine& machine;
+  WaitView& wait;
+};
 
-// The whole run, with the program's wait window.
-void RunPostInstall();
-void RunPostInstall(WaitView& wait, base::Env& env = base::Env::Default());
+// The whole run.
+void RunPostInstall(base::TSetupRun& run, PostInstallServices& s);
 
 // The steps, each usable alone (the answers' folders must already carry
 // their trailing backslashes).
 
 // The program's version under "Тевра-Софт\<ProgramID>" in the user's
 // profile store "profile.prx" (a registry file); failures are ignored.
-void WriteProfileStore(base::Env& env = base::Env::Default());
+void WriteProfileStore(const base::TSetupRun& run, base::Env& env);
 
 // Shortcut rows 1-10 (with CreateProgramFolder) and the desktop row (with
 // CreateDesktopShortCut), each made when its target exists; a failed link
 // is reported with the row's message between Suspend and Resume.
-void CreateShortcuts(WaitView& wait, base::Env& env = base::Env::Default());
+void CreateShortcuts(const base::TSetupRun& run, PostInstallServices& s);
 
 // The caller's side of AddNewUser: the request file "profiles.ini" in
 // WorkFolder, the failure text in an error dialog, the file deleted.
-void RegisterUser(WaitView& wait, base::Env& env = base::Env::Default());
+void RegisterUser(const base::TSetupRun& run, PostInstallServices& s);
 
 // Points the quarterly-database module (`Bin\Zev32.conf` in the user
 // folder, an XML document) at the dictionary and bases folders; skipped
 // when the Bin folder is missing, failures ignored.
-void UpdateQuarterlyBaseSettings(base::Env& env = base::Env::Default());
+void UpdateQuarterlyBaseSettings(const base::TSetupRun& run, base::Env& env);
 
 }  // namespace postinstall

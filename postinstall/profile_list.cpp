@@ -13,8 +13,6 @@
 namespace postinstall {
 namespace {
 
-Machine* current = nullptr;
-
 // A user section is named by the 19-digit user identifier.
 constexpr size_t kUserIdLength = 19;
 constexpr int kLastNumber = 100;
@@ -45,7 +43,7 @@ bool ReadableFile(base::Env& env, const std::string& path) {
 }
 
 // Steps 3-9: finds or adds the user; returns the identifier.
-std::string RegisterUser(base::TIniFile& request, base::Env& env) {
+std::string RegisterUser(base::TIniFile& request, base::Env& env, Machine& machine) {
   bool hasNewUser = false;
   for (const std::string& s : request.ReadSections()) {
     if (base::AnsiSameText(s, kNewUser)) hasNewUser = true;
@@ -65,10 +63,10 @@ std::string RegisterUser(base::TIniFile& request, base::Env& env) {
     throw EAddUser("Указанный путь к создаваемому пользовательскому каталогу не существует");
   }
 
-  std::string path = NormaliseUserFolder(userPath, env);
+  std::string path = NormaliseUserFolder(userPath, env, machine);
   // A folder reached over the network is the same folder from any
   // computer, so it pairs with no computer name.
-  std::string computer = path.rfind("\\\\", 0) == 0 ? std::string() : GetComputerNameUpper();
+  std::string computer = path.rfind("\\\\", 0) == 0 ? std::string() : GetComputerNameUpper(machine);
 
   std::string name = request.ReadString(kNewUser, "Name", "");
   if (name.empty()) throw EAddUser("Не указано имя создаваемого пользователя");
@@ -102,7 +100,7 @@ std::string RegisterUser(base::TIniFile& request, base::Env& env) {
   int number = 1;
   while (number < kLastNumber && used.test(number)) ++number;
 
-  std::string id = MakeUserID(env);
+  std::string id = MakeUserID(env, machine);
   list.WriteString(id, "Name", name);
   list.WriteString(id, "Number", TwoDigits(number));
   list.WriteString(id, "Login", MakeLogin(name));
@@ -130,14 +128,6 @@ void CivilFromDays(int64_t z, int* y, int* m, int* d) {
 
 }  // namespace
 
-Machine& CurrentMachine() { return current ? *current : Machine::Default(); }
-
-Machine* SetMachine(Machine* machine) {
-  Machine* old = current;
-  current = machine;
-  return old;
-}
-
 CalendarTime DecodeFileTime(base::FileTime t) {
   constexpr int64_t kTicksPerSecond = 10000000;
   constexpr int64_t kDays1601To1970 = 134774;
@@ -152,13 +142,13 @@ CalendarTime DecodeFileTime(base::FileTime t) {
   return c;
 }
 
-std::string MakeUserID(base::Env& env) {
+std::string MakeUserID(base::Env& env, Machine& machine) {
   env.SleepMs(1);
   CalendarTime now = DecodeFileTime(base::DateTimeToFileTime(env.NowLocal()));
   std::string id = base::IntToStr(now.year) + TwoDigits(now.month) + TwoDigits(now.day) +
                    TwoDigits(now.hour) + TwoDigits(now.minute) + TwoDigits(now.second);
   while (id.size() < kUserIdLength) {
-    uint32_t low = CurrentMachine().TickCount() & 0xFFFF;
+    uint32_t low = machine.TickCount() & 0xFFFF;
     uint32_t swapped = ((low & 0xFF) << 8) | (low >> 8);
     id += base::IntToStr(swapped);
     env.SleepMs(1);
@@ -185,25 +175,25 @@ std::string MakeLogin(const std::string& name) {
   return login;
 }
 
-std::string GetComputerNameUpper() {
-  return base::UpperCaseRussian(CurrentMachine().ComputerName());
+std::string GetComputerNameUpper(Machine& machine) {
+  return base::UpperCaseRussian(machine.ComputerName());
 }
 
-std::string NormaliseUserFolder(const std::string& path, base::Env& env) {
+std::string NormaliseUserFolder(const std::string& path, base::Env& env, Machine& machine) {
   std::string full = env.FullPath(path);
   if (full.size() >= 3 && full[1] == ':') {
     char drive = base::AsciiUpperCase(full.substr(0, 1))[0];
     if (drive >= 'A' && drive <= 'Z') {
-      std::string unc = CurrentMachine().UniversalName(full);
+      std::string unc = machine.UniversalName(full);
       if (!unc.empty()) full = unc;
     }
   }
   return base::IncludeTrailingBackslash(full);
 }
 
-int AddNewUser(const std::string& requestFile, base::Env& env) {
+int AddNewUser(const std::string& requestFile, base::Env& env, Machine& machine) {
   if (!ReadableFile(env, requestFile)) {
-    CurrentMachine().ShowSystemError("Не удалось произвести запись сведений о пользователе.");
+    machine.ShowSystemError("Не удалось произвести запись сведений о пользователе.");
     return 0;
   }
   base::TIniFile request(requestFile, env);
@@ -211,7 +201,7 @@ int AddNewUser(const std::string& requestFile, base::Env& env) {
   std::string id;
   std::string error;
   try {
-    id = RegisterUser(request, env);
+    id = RegisterUser(request, env, machine);
     result = 0;
   } catch (const base::EError& e) {
     error = e.Message();

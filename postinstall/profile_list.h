@@ -35,31 +35,27 @@ class Machine {
   virtual void ShowSystemError(const std::string& text) = 0;
 };
 
-// The machine in force; SetMachine installs one (not owned; nullptr
-// restores the default) and returns the previous one.
-Machine& CurrentMachine();
-Machine* SetMachine(Machine* machine);
 
 // Processes the request file. 0 on success, -1 when the registration
 // failed (the reason is in "Results"/"ErrorStr"). A request file that does
 // not exist or cannot be read gets a system box and the result 0, so the
 // caller does not report it again. Throws only when "Results" cannot be
 // written.
-int AddNewUser(const std::string& requestFile, base::Env& env = base::Env::Default());
+int AddNewUser(const std::string& requestFile, base::Env& env, Machine& machine);
 
 // 19 digits: local year, month, day, hour, minute, second, then digits from
 // the tick counter.
-std::string MakeUserID(base::Env& env = base::Env::Default());
+std::string MakeUserID(base::Env& env, Machine& machine);
 // The initials of the name's words through TransliterateInitial.
 std::string MakeLogin(const std::string& name);
 // An upper-case Cyrillic letter (Windows-1251) as its Latin initial; every
 // other byte unchanged.
 char TransliterateInitial(char c);
 // The computer's name upper-cased ("я" first made "Я"); empty on failure.
-std::string GetComputerNameUpper();
+std::string GetComputerNameUpper(Machine& machine);
 // The full path, a mapped network drive in its network form, with a
 // trailing backslash.
-std::string NormaliseUserFolder(const std::string& path, base::Env& env = base::Env::Default());
+std::string NormaliseUserFolder(const std::string& path, base::Env& env, Machine& machine);
 
 // The local calendar reading of a Windows FILETIME.
 struct CalendarTime {

@@ -7,8 +7,8 @@
 
 namespace postinstall {
 
-void UpdateUpgradeAgentSettings(base::Env& env) {
-  base::TSetupAnswers& answers = base::SetupAnswers;
+void UpdateUpgradeAgentSettings(base::TSetupRun& run, base::Env& env) {
+  base::TSetupAnswers& answers = run.SetupAnswers;
   answers.CommonPath = base::IncludeTrailingBackslash(answers.CommonPath);
   answers.UserPath = base::IncludeTrailingBackslash(answers.UserPath);
 
@@ -24,7 +24,7 @@ void UpdateUpgradeAgentSettings(base::Env& env) {
     ini.WriteString("Common", "UpgradeFilesDir", files);
   }
 
-  const std::string& id = base::SetupDescription.ProgramID;
+  const std::string& id = run.SetupDescription.ProgramID;
   if (id.empty()) return;
   std::string exe = answers.UserPath + "Bin\\";
   std::string dir = exe;

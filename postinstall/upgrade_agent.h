@@ -4,14 +4,16 @@
 #pragma once
 
 #include "base/env.h"
+#include "base/setup_state.h"
 
 namespace postinstall {
 
 // Makes sure the agent of the user folder has an update folder and lists
-// the installed program once. Reads SetupAnswers (CommonPath, UserPath, both
-// given a trailing backslash in place) and SetupDescription (ProgramID).
+// the installed program once. Reads the run's SetupAnswers (CommonPath,
+// UserPath, both given a trailing backslash in place) and SetupDescription
+// (ProgramID).
 // Does nothing when the user folder has no `Bin\Courier.exe`. Throws
 // base::EInOutError when the settings file cannot be written.
-void UpdateUpgradeAgentSettings(base::Env& env = base::Env::Default());
+void UpdateUpgradeAgentSettings(base::TSetupRun& run, base::Env& env);
 
 }  // namespace postinstall

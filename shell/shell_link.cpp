@@ -12,8 +12,6 @@ const char* const kErrSaveLink = "Ошибка записи ярлыка";
 
 namespace {
 
-ShellPlatform* current = nullptr;
-
 // Show commands as the shell stores them.
 constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
@@ -43,24 +41,16 @@ const char* ShellFolderValueName(TShellFolder folder) {
   return "";
 }
 
-std::string ShellFolderPath(TShellFolder folder) {
+std::string ShellFolderPath(TShellFolder folder, ShellPlatform& shell) {
   if (folder == TShellFolder::sfNone) return std::string();
-  return base::IncludeTrailingBackslash(Shell().FolderPath(folder));
-}
-
-ShellPlatform& Shell() { return current ? *current : ShellPlatform::Default(); }
-
-ShellPlatform* SetShell(ShellPlatform* platform) {
-  ShellPlatform* old = current;
-  current = platform;
-  return old;
+  return base::IncludeTrailingBackslash(shell.FolderPath(folder));
 }
 
 void TPBShellLink::SetFileName(const std::string& value) {
   if (value == fileName_) return;
   std::string name = value;
   if (!env_.FileExists(name)) {
-    if (shellFolder_ != TShellFolder::sfNone) name = ShellFolderPath(shellFolder_) + name;
+    if (shellFolder_ != TShellFolder::sfNone) name = ShellFolderPath(shellFolder_, shell_) + name;
     if (base::UpperCaseRussian(base::ExtractFileExt(name)) != ".LNK") name += ".lnk";
     if (base::UpperCaseRussian(base::ExtractFileName(name)) == ".LNK") name.clear();
   }
@@ -70,7 +60,7 @@ void TPBShellLink::SetFileName(const std::string& value) {
 void TPBShellLink::SetShellFolder(TShellFolder folder) {
   if (folder == shellFolder_) return;
   shellFolder_ = folder;
-  if (folder != TShellFolder::sfNone) fileName_ = ShellFolderPath(folder) + fileName_;
+  if (folder != TShellFolder::sfNone) fileName_ = ShellFolderPath(folder, shell_) + fileName_;
 }
 
 TWindowState TPBShellLink::WindowState() const {
@@ -123,13 +113,13 @@ void TPBShellLink::Save() {
     std::string folder = base::ExtractFilePath(fileName_);
     if (!folder.empty()) base::ForceDirectories(env_, folder);
   }
-  Shell().SaveLink(fileName_, data_);
+  shell_.SaveLink(fileName_, data_);
 }
 
-bool CreateShellLink(const TLinkInfo& info, base::Env& env) {
+bool CreateShellLink(const TLinkInfo& info, base::Env& env, ShellPlatform& shell) {
   if (!env.FileExists(info.Target)) return false;
   try {
-    TPBShellLink link(env);
+    TPBShellLink link(env, shell);
     link.SetFileName(info.LinkName);
     link.SetShellFolder(info.ShellFolder);
     link.SetTarget(info.Target);

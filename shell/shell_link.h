@@ -2,15 +2,17 @@
 //
 // TPBShellLink holds the fields of one link and the rules for its file name
 // (a name relative to a special folder, the ".lnk" extension); the link file
-// itself is written by the ShellPlatform in force. On Windows that is the
+// itself is written by the ShellPlatform handed in. On Windows that is the
 // shell's own link object through its wide interfaces (IShellLinkW,
 // IPersistFile), so Cyrillic names and paths are exact whatever the system
 // code page; special folders come from the "Shell Folders" registry key.
-// The native build records the same fields in a small text file and knows
-// no special folders. Tests may install a platform of their own.
+// The native build records the same fields in a small text file (through
+// its Env) and knows no special folders. Tests pass a platform of their
+// own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/env.h"
@@ -36,9 +38,6 @@ enum class TShellFolder {
 // The value name under "...\Explorer\Shell Folders" ("" for sfNone).
 const char* ShellFolderValueName(TShellFolder folder);
 
-// The folder's path with a trailing backslash, or empty when the folder is
-// sfNone or the system does not know it.
-std::string ShellFolderPath(TShellFolder folder);
 
 // A failure to write a link; Message() is the text to show.
 class EPBShellLink : public base::EError {
@@ -62,8 +61,6 @@ struct TShellLinkData {
 class ShellPlatform {
  public:
   virtual ~ShellPlatform() = default;
-  // The system's implementation; lives for the whole process.
-  static ShellPlatform& Default();
   // The raw path of a special folder (never sfNone); empty when unknown.
   virtual std::string FolderPath(TShellFolder folder) = 0;
   // Writes the link file `fileName` (replacing an existing one). Throws
@@ -73,10 +70,14 @@ class ShellPlatform {
   virtual bool LoadLink(const std::string& fileName, TShellLinkData* data) = 0;
 };
 
-// The platform in force; SetShell installs one (not owned; nullptr restores
-// the default) and returns the previous one.
-ShellPlatform& Shell();
-ShellPlatform* SetShell(ShellPlatform* platform);
+// The system's shell. On Windows it writes links itself (its files do not
+// pass through `env`); the native stand-in writes its text files through
+// `env`.
+std::unique_ptr<ShellPlatform> MakeSystemShell(base::Env& env);
+
+// The folder's path with a trailing backslash, or empty when the folder is
+// sfNone or the system does not know it.
+std::string ShellFolderPath(TShellFolder folder, ShellPlatform& shell);
 
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 
@@ -99,7 +100,7 @@ constexpr size_t kMaxLinkFileName = 259;
 
 class TPBShellLink {
  public:
-  explicit TPBShellLink(base::Env& env = base::Env::Default()) : env_(env) {}
+  TPBShellLink(base::Env& env, ShellPlatform& shell) : env_(env), shell_(shell) {}
 
   const std::string& FileName() const { return fileName_; }
   // An equal value changes nothing. The name of an existing file is taken
@@ -139,6 +140,7 @@ class TPBShellLink {
 
  private:
   base::Env& env_;
+  ShellPlatform& shell_;
   std::string fileName_;
   TShellFolder shellFolder_ = TShellFolder::sfNone;
   TShellLinkData data_;
@@ -156,7 +158,7 @@ struct TLinkInfo {
 // Writes the link `info` describes. False, with nothing made, when the
 // target file does not exist; false also when the link cannot be written
 // (the caller reports that in its own words).
-bool CreateShellLink(const TLinkInfo& info, base::Env& env = base::Env::Default());
+bool CreateShellLink(const TLinkInfo& info, base::Env& env, ShellPlatform& shell);
 
 // The link error texts.
 extern const char* const kErrCoInitialize;

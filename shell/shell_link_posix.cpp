@@ -13,10 +13,11 @@ const char kSection[] = "Shell Link";
 
 class PosixShell : public ShellPlatform {
  public:
+  explicit PosixShell(base::Env& env) : env_(env) {}
   std::string FolderPath(TShellFolder) override { return std::string(); }
 
   void SaveLink(const std::string& fileName, const TShellLinkData& d) override {
-    base::Env& env = base::Env::Default();
+    base::Env& env = env_;
     std::string text = std::string("[") + kSection + "]\r\n";
     auto put = [&](const char* key, const std::string& value) {
       text += std::string(key) + "=\"" + value + "\"\r\n";
@@ -35,8 +36,8 @@ class PosixShell : public ShellPlatform {
   }
 
   bool LoadLink(const std::string& fileName, TShellLinkData* d) override {
-    base::TIniFile ini(fileName);
-    if (!base::Env::Default().FileExists(fileName) || !ini.SectionExists(kSection)) return false;
+    base::TIniFile ini(fileName, env_);
+    if (!env_.FileExists(fileName) || !ini.SectionExists(kSection)) return false;
     d->Description = ini.ReadString(kSection, "Description", "");
     d->Target = ini.ReadString(kSection, "Target", "");
     d->WorkingDir = ini.ReadString(kSection, "WorkingDir", "");
@@ -47,13 +48,15 @@ class PosixShell : public ShellPlatform {
     d->IconIndex = static_cast<int>(ini.ReadInteger(kSection, "IconIndex", 0));
     return true;
   }
+
+ private:
+  base::Env& env_;
 };
 
 }  // namespace
 
-ShellPlatform& ShellPlatform::Default() {
-  static PosixShell shell;
-  return shell;
+std::unique_ptr<ShellPlatform> MakeSystemShell(base::Env& env) {
+  return std::make_unique<PosixShell>(env);
 }
 
 }  // namespace shell

@@ -139,9 +139,6 @@ class WinShell : public ShellPlatform {
 
 }  // namespace
 
-ShellPlatform& ShellPlatform::Default() {
-  static WinShell shell;
-  return shell;
-}
+std::unique_ptr<ShellPlatform> MakeSystemShell(base::Env&) { return std::make_unique<WinShell>(); }
 
 }  // namespace shell

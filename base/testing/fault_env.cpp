@@ -202,14 +202,35 @@ void FaultEnv::Spend(const std::string& path, uint64_t n) {
   if (budget_ && Contains(path, budgetPath_)) spent_ += n;
 }
 
+std::string FaultEnv::Map(const std::string& path) const {
+  for (const auto& [from, to] : redirect) {
+    if (path.size() >= from.size() && base::AnsiSameText(path.substr(0, from.size()), from) &&
+        (path.size() == from.size() || path[from.size()] == '\\' || from.back() == '\\')) {
+      return to + path.substr(from.size());
+    }
+  }
+  return path;
+}
+
+bool FaultEnv::FileExists(const std::string& p) { return EnvWrapper::FileExists(Map(p)); }
+bool FaultEnv::DirectoryExists(const std::string& p) {
+  return EnvWrapper::DirectoryExists(Map(p));
+}
+bool FaultEnv::GetFileSize(const std::string& p, uint64_t* s) {
+  return EnvWrapper::GetFileSize(Map(p), s);
+}
+bool FaultEnv::GetModifiedTime(const std::string& p, base::FileTime* t) {
+  return EnvWrapper::GetModifiedTime(Map(p), t);
+}
+
 bool FaultEnv::GetAttributes(const std::string& p, uint32_t* a) {
-  if (!EnvWrapper::GetAttributes(p, a)) return false;
+  if (!EnvWrapper::GetAttributes(Map(p), a)) return false;
   auto it = hiddenSystem_.find(base::AnsiUpperCase(p));
   if (it != hiddenSystem_.end()) *a |= it->second;
   return true;
 }
 bool FaultEnv::SetAttributes(const std::string& p, uint32_t a) {
-  if (Check(Op::kSetAttributes, p) || !EnvWrapper::SetAttributes(p, a)) return false;
+  if (Check(Op::kSetAttributes, p) || !EnvWrapper::SetAttributes(Map(p), a)) return false;
   const uint32_t kept = a & (base::kAttrHidden | base::kAttrSystem);
   if (kept) {
     hiddenSystem_[base::AnsiUpperCase(p)] = kept;
@@ -219,21 +240,21 @@ bool FaultEnv::SetAttributes(const std::string& p, uint32_t a) {
   return true;
 }
 bool FaultEnv::SetModifiedTime(const std::string& p, base::FileTime t) {
-  return !Check(Op::kSetTime, p) && EnvWrapper::SetModifiedTime(p, t);
+  return !Check(Op::kSetTime, p) && EnvWrapper::SetModifiedTime(Map(p), t);
 }
 bool FaultEnv::CreateDir(const std::string& p) {
-  return !Check(Op::kCreateDir, p) && EnvWrapper::CreateDir(p);
+  return !Check(Op::kCreateDir, p) && EnvWrapper::CreateDir(Map(p));
 }
 bool FaultEnv::RemoveDir(const std::string& p) {
-  return !Check(Op::kRemoveDir, p) && EnvWrapper::RemoveDir(p);
+  return !Check(Op::kRemoveDir, p) && EnvWrapper::RemoveDir(Map(p));
 }
 bool FaultEnv::RemoveFile(const std::string& p) {
-  if (Check(Op::kRemoveFile, p) || !EnvWrapper::RemoveFile(p)) return false;
+  if (Check(Op::kRemoveFile, p) || !EnvWrapper::RemoveFile(Map(p))) return false;
   hiddenSystem_.erase(base::AnsiUpperCase(p));
   return true;
 }
 bool FaultEnv::RenameFile(const std::string& f, const std::string& t) {
-  if (Check(Op::kRename, f + " -> " + t) || !EnvWrapper::RenameFile(f, t)) return false;
+  if (Check(Op::kRename, f + " -> " + t) || !EnvWrapper::RenameFile(Map(f), Map(t))) return false;
   MoveKept(f, t);
   return true;
 }
@@ -245,7 +266,7 @@ bool FaultEnv::MoveOver(const std::string& f, const std::string& t) {
       (a & (base::kAttrReadOnly | base::kAttrHidden | base::kAttrSystem))) {
     return false;
   }
-  if (!EnvWrapper::MoveOver(f, t)) return false;
+  if (!EnvWrapper::MoveOver(Map(f), Map(t))) return false;
   MoveKept(f, t);
   return true;
 }
@@ -261,25 +282,25 @@ void FaultEnv::MoveKept(const std::string& from, const std::string& to) {
   }
 }
 bool FaultEnv::CopyFileTo(const std::string& f, const std::string& t) {
-  return !Check(Op::kCopy, f + " -> " + t) && EnvWrapper::CopyFileTo(f, t);
+  return !Check(Op::kCopy, f + " -> " + t) && EnvWrapper::CopyFileTo(Map(f), Map(t));
 }
 bool FaultEnv::ListDir(const std::string& p, std::vector<base::DirEntry>* e) {
   if (Check(Op::kListDir, p)) {
     e->clear();
     return false;
   }
-  return EnvWrapper::ListDir(p, e);
+  return EnvWrapper::ListDir(Map(p), e);
 }
 
 std::unique_ptr<base::ReadableFile> FaultEnv::OpenRead(const std::string& p) {
   if (Check(Op::kOpenRead, p)) return nullptr;
-  auto f = EnvWrapper::OpenRead(p);
+  auto f = EnvWrapper::OpenRead(Map(p));
   return f ? std::make_unique<FaultReadable>(this, p, std::move(f)) : nullptr;
 }
 
 std::unique_ptr<base::ReadableFile> FaultEnv::OpenReadDenyWrite(const std::string& p) {
   if (Check(Op::kOpenRead, p)) return nullptr;
-  auto f = EnvWrapper::OpenReadDenyWrite(p);
+  auto f = EnvWrapper::OpenReadDenyWrite(Map(p));
   return f ? std::make_unique<FaultReadable>(this, p, std::move(f)) : nullptr;
 }
 
@@ -290,13 +311,13 @@ std::unique_ptr<base::WritableFile> FaultEnv::OpenWrite(const std::string& p) {
       (a & (base::kAttrHidden | base::kAttrSystem | base::kAttrReadOnly))) {
     return nullptr;
   }
-  auto f = EnvWrapper::OpenWrite(p);
+  auto f = EnvWrapper::OpenWrite(Map(p));
   return f ? std::make_unique<FaultWritable>(this, p, std::move(f)) : nullptr;
 }
 
 std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, bool writable) {
   if (Check(Op::kOpenShared, p)) return nullptr;
-  auto f = EnvWrapper::OpenShared(p, writable);
+  auto f = EnvWrapper::OpenShared(Map(p), writable);
   return f ? std::make_unique<FaultShared>(this, p, std::move(f)) : nullptr;
 }
 
@@ -308,7 +329,7 @@ bool FaultEnv::FreeSpace(const std::string& p, uint64_t* b) {
     *b = *v;
     return true;
   }
-  return EnvWrapper::FreeSpace(p, b);
+  return EnvWrapper::FreeSpace(Map(p), b);
 }
 
 base::DriveKind FaultEnv::DriveType(const std::string& root) {
@@ -317,10 +338,18 @@ base::DriveKind FaultEnv::DriveType(const std::string& root) {
 }
 
 base::FileTime FaultEnv::NowUtc() {
-  return nowLocal ? LocalToUtc(base::DateTimeToFileTime(*nowLocal)) : EnvWrapper::NowUtc();
+  if (!localTimes.empty() || nowLocal) return LocalToUtc(base::DateTimeToFileTime(NowLocal()));
+  return EnvWrapper::NowUtc();
 }
 
-double FaultEnv::NowLocal() { return nowLocal ? *nowLocal : EnvWrapper::NowLocal(); }
+double FaultEnv::NowLocal() {
+  if (!localTimes.empty()) {
+    const double t = localTimes.front();
+    if (localTimes.size() > 1) localTimes.pop_front();
+    return t;
+  }
+  return nowLocal ? *nowLocal : EnvWrapper::NowLocal();
+}
 
 void FaultEnv::SleepMs(int ms) {
   sleeps.push_back(ms);

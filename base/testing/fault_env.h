@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,11 +70,17 @@ class FaultEnv : public base::EnvWrapper {
   // its longest listed prefix, letter case ignored.
   std::map<std::string, uint64_t> freeSpace;
   std::optional<std::string> tempPath;
+  // Paths that begin with a key (letter case ignored, whole path parts)
+  // are taken to the value instead: "C:\\Temp" -> a test folder.
+  std::map<std::string, std::string> redirect;
   // A fixed local clock (TDateTime); NowUtc follows it through LocalToUtc.
   std::optional<double> nowLocal;
-  // Sleeps are recorded and skipped; onSleep runs after each with the
-  // number of sleeps so far.
-  bool skipSleeps = true;
+  // Local times handed out in turn before nowLocal applies; the last one
+  // repeats.
+  std::deque<double> localTimes;
+  // Sleeps are recorded, and skipped when skipSleeps is set; onSleep runs
+  // after each with the number of sleeps so far.
+  bool skipSleeps = false;
   std::vector<int> sleeps;
   std::function<void(int)> onSleep;
 
@@ -91,7 +98,14 @@ class FaultEnv : public base::EnvWrapper {
   bool Budget(const std::string& path, uint64_t n, uint64_t* fits);
   void Spend(const std::string& path, uint64_t n);
 
+  // The path a call goes to (after `redirect`).
+  std::string Map(const std::string& path) const;
+
   // base::Env.
+  bool FileExists(const std::string& p) override;
+  bool DirectoryExists(const std::string& p) override;
+  bool GetFileSize(const std::string& p, uint64_t* s) override;
+  bool GetModifiedTime(const std::string& p, base::FileTime* t) override;
   bool GetAttributes(const std::string& p, uint32_t* a) override;
   bool SetAttributes(const std::string& p, uint32_t a) override;
   bool SetModifiedTime(const std::string& p, base::FileTime t) override;

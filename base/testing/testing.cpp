@@ -39,9 +39,6 @@ std::string TempDir::Read(const std::string& relative) const {
   return data;
 }
 
-ScriptedMessages::ScriptedMessages() : previous_(base::SetMessages(this)) {}
-ScriptedMessages::~ScriptedMessages() { base::SetMessages(previous_); }
-
 base::MsgResult ScriptedMessages::Show(const std::string& text, const std::string& caption,
                                        base::MsgIcon icon, base::MsgButtons buttons) {
   boxes_.push_back({text, caption, icon, buttons});

@@ -33,8 +33,7 @@ class TempDir {
   std::string path_;
 };
 
-// A MessageService that records every box and answers from a script; while
-// installed it replaces the one in force.
+// A MessageService that records every box and answers from a script.
 class ScriptedMessages : public base::MessageService {
  public:
   struct Box {
@@ -42,9 +41,6 @@ class ScriptedMessages : public base::MessageService {
     base::MsgIcon icon;
     base::MsgButtons buttons;
   };
-
-  ScriptedMessages();
-  ~ScriptedMessages() override;
 
   // Answers for the next boxes, in order; when the script is empty an OK box
   // answers kOk and a yes/no box kNo.
@@ -60,7 +56,6 @@ class ScriptedMessages : public base::MessageService {
  private:
   std::vector<Box> boxes_;
   std::deque<base::MsgResult> answers_;
-  base::MessageService* previous_;
 };
 
 // Where the shared fixtures and the source tree are (compiled in).

@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "base/ui/form.h"
 #include "base/ui/internal_win.h"
+#include "base/win/wide.h"
 
 namespace ui {
 namespace {
@@ -12,6 +13,49 @@ namespace {
 std::string title;
 bool terminated = false;
 int exitCode = 0;
+HWND appWindow = nullptr;
+
+// The application window: activating it (its task-bar entry) activates the
+// form that was last active in front of it.
+LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE) {
+        HWND last = ::GetLastActivePopup(hwnd);
+        if (last && last != hwnd && ::IsWindowVisible(last) && ::IsWindowEnabled(last)) {
+          ::SetActiveWindow(last);
+          return 0;
+        }
+      }
+      break;
+    case WM_CLOSE:
+      // The entry's Close asks the form in front, as its close box would.
+      if (HWND last = ::GetLastActivePopup(hwnd); last && last != hwnd) {
+        ::PostMessageW(last, WM_CLOSE, 0, 0);
+      }
+      return 0;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void CreateApplicationWindow() {
+  if (appWindow) return;
+  const wchar_t kClass[] = L"SetupApplication";
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = AppWindowProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hIcon = ::LoadIconW(wc.hInstance, L"MAINICON");
+  if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  wc.lpszClassName = kClass;
+  ::RegisterClassExW(&wc);
+  // No size, in the middle of the screen: only its task-bar entry shows.
+  appWindow = ::CreateWindowExW(
+      WS_EX_APPWINDOW, kClass, base::Wide(title).c_str(),
+      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+      ::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+      nullptr, wc.hInstance, nullptr);
+}
 
 }  // namespace
 
@@ -27,6 +71,19 @@ void NoteQuit(int code) {
 void InitApplication(const std::string& t) {
   title = t;
   internal::EnsureInitialized();
+  CreateApplicationWindow();
+}
+
+HWND ApplicationWindow() { return appWindow; }
+
+void ShowApplicationButton() {
+  if (appWindow && !::IsWindowVisible(appWindow)) ::ShowWindow(appWindow, SW_SHOWNOACTIVATE);
+}
+
+base::MessageService& MessagesFor(HWND hwnd) {
+  HWND root = hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr;
+  if (auto* form = dynamic_cast<Form*>(Window::FromHandle(root))) return form->Messages();
+  return internal::LayerMessages();
 }
 
 const std::string& ApplicationTitle() { return title; }
@@ -39,7 +96,7 @@ void DispatchOne(MSG& msg) {
       try {
         consumed = form->PreTranslateKey(msg);
       } catch (...) {
-        HandleException();
+        HandleException(form->Messages());
         consumed = true;
       }
       if (consumed) return;
@@ -104,7 +161,7 @@ void ResetTerminated() {
   }
 }
 
-void HandleException() {
+void HandleException(base::MessageService& messages) {
   static bool busy = false;
   if (busy) return;  // a failure inside the box itself: nothing more to show
   busy = true;
@@ -112,11 +169,11 @@ void HandleException() {
     try {
       throw;
     } catch (const base::EError& e) {
-      base::ShowStop(e.Message());
+      base::ShowStop(messages, e.Message());
     } catch (const std::exception& e) {
-      base::ShowStop(base::Format("Внутренняя ошибка программы: %s.", {e.what()}));
+      base::ShowStop(messages, base::Format("Внутренняя ошибка программы: %s.", {e.what()}));
     } catch (...) {
-      base::ShowStop("Внутренняя ошибка программы.");
+      base::ShowStop(messages, "Внутренняя ошибка программы.");
     }
   } catch (...) {
   }

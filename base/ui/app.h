@@ -4,15 +4,23 @@
 
 #include <string>
 
+#include "base/messages.h"
 #include "base/win/winapi.h"
 
 namespace ui {
 
 // Prepares the process for windows: common controls, the layer's window
 // class (with the program's icon resource "MAINICON" when there is one) and
-// the application title (used by the task bar for unowned windows).
+// the application window, a captioned window of no size that carries the
+// application title: the run's task-bar entry. A form owned by it (the main
+// window) has no entry of its own; activating the entry activates the form
+// last active, and minimising such a form minimises the application.
 void InitApplication(const std::string& title);
 const std::string& ApplicationTitle();
+// The application window (nullptr before InitApplication).
+HWND ApplicationWindow();
+// Shows the task-bar entry (once the first form is up).
+void ShowApplicationButton();
 
 // Runs the message loop until Terminate; returns the exit code given to
 // Terminate.
@@ -36,8 +44,12 @@ void DispatchOne(MSG& msg);
 
 // The top-level error handler: call inside a catch block. Shows the message
 // of the exception in flight (base::EError: its text; anything else: a
-// generic text) as a stop box. Window procedures call it for exceptions
-// escaping an event handler, so that no exception crosses the system.
-void HandleException();
+// generic text) as a stop box through `messages`. Window procedures call it
+// for exceptions escaping an event handler, with the service of the form
+// the window belongs to, so that no exception crosses the system.
+void HandleException(base::MessageService& messages);
+// The service for failures in a window: that of its top-level form, or the
+// window layer's own message dialog.
+base::MessageService& MessagesFor(HWND hwnd);
 
 }  // namespace ui

@@ -18,6 +18,10 @@ unsigned CurrentShift() {
 
 Form::~Form() = default;
 
+base::MessageService& Form::Messages() const {
+  return messages_ ? *messages_ : internal::LayerMessages();
+}
+
 void Form::Create(const CreateArgs& a) {
   DWORD style = WS_CLIPCHILDREN;
   DWORD ex = WS_EX_CONTROLPARENT;
@@ -55,6 +59,7 @@ void Form::Create(const CreateArgs& a) {
     y = std::max<int>(around.top + (around.bottom - around.top - h) / 2, 0);
   }
 
+  messages_ = a.messages;
   keyPreview_ = a.keyPreview;
   fixedSize_ = a.fixedSize;
   minTrackWidth_ = a.minTrackWidth;
@@ -262,6 +267,15 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         OnClose();
       }
       return 0;
+    case WM_SYSCOMMAND:
+      // A form in front of the application window minimises the
+      // application: its windows go with its task-bar entry.
+      if ((wp & 0xFFF0) == SC_MINIMIZE && ApplicationWindow() &&
+          ::GetWindow(Handle(), GW_OWNER) == ApplicationWindow()) {
+        ::ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+        return 0;
+      }
+      return CallDefault(msg, wp, lp);
     case WM_NCHITTEST: {
       LRESULT r = CallDefault(msg, wp, lp);
       if (fixedSize_ && r >= HTLEFT && r <= HTBOTTOMRIGHT) r = HTBORDER;

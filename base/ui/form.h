@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "base/ui/window.h"
 
 namespace ui {
@@ -64,6 +65,10 @@ class Form : public Window {
     std::vector<UINT> removeSysCommands;
     // Minimum size of the whole window while the user resizes it (0: none).
     int minTrackWidth = 0, minTrackHeight = 0;
+    // Where the top-level error handler shows an exception that escapes a
+    // handler of this form or its controls (nullptr: the window layer's
+    // own message dialog).
+    base::MessageService* messages = nullptr;
   };
 
   Form() = default;
@@ -103,6 +108,9 @@ class Form : public Window {
   void SetActiveControl(Window* control);
   Window* ActiveControl() const;
 
+  // The service for this form's failures (see CreateArgs::messages).
+  base::MessageService& Messages() const;
+
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool on) { keyPreview_ = on; }
 
@@ -137,6 +145,7 @@ class Form : public Window {
  private:
   bool OfferDialogKey(const MSG& msg);
 
+  base::MessageService* messages_ = nullptr;
   bool keyPreview_ = false;
   bool fixedSize_ = false;
   bool modal_ = false;

@@ -1,6 +1,7 @@
 // Shared between the window layer's own units only.
 #pragma once
 
+#include "base/messages.h"
 #include "base/win/winapi.h"
 // (after windows.h)
 #include <commctrl.h>
@@ -12,5 +13,8 @@ extern const wchar_t kLayerClass[];
 void EnsureInitialized();
 // Marks the loop as ended by a quit request with this exit code.
 void NoteQuit(int exitCode);
+// The window layer's own message dialog, for failures in windows of no
+// form that was given a service.
+base::MessageService& LayerMessages();
 
 }  // namespace ui::internal

@@ -6,6 +6,7 @@
 
 #include "base/ui/controls.h"
 #include "base/ui/form.h"
+#include "base/ui/internal_win.h"
 #include "base/win/wide.h"
 
 namespace ui {
@@ -147,9 +148,13 @@ base::MsgResult MessageDialogService::Show(const std::string& text, const std::s
   }
 }
 
-void InstallMessageDialogs() {
+namespace internal {
+
+base::MessageService& LayerMessages() {
   static MessageDialogService service;
-  base::SetMessages(&service);
+  return service;
 }
+
+}  // namespace internal
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 // The program's own message box: a modal form whose caption, texts and
 // buttons are the product's ("OK", "&Да", "&Нет", "Отмена") whatever the
 // language of Windows, with the system's error, stop, question, warning or
-// information icon. Installed as the base::MessageService in force.
+// information icon: the base::MessageService of the program's windows.
 #pragma once
 
 #include <string>
@@ -19,8 +19,5 @@ class MessageDialogService : public base::MessageService {
   base::MsgResult Show(const std::string& text, const std::string& caption, base::MsgIcon icon,
                        base::MsgButtons buttons) override;
 };
-
-// Makes the program's own message box the service in force.
-void InstallMessageDialogs();
 
 }  // namespace ui

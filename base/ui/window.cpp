@@ -143,7 +143,7 @@ LRESULT Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   try {
     result = HandleMessage(msg, wp, lp);
   } catch (...) {
-    HandleException();
+    HandleException(MessagesFor(hwnd_));
   }
   if (msg == WM_NCDESTROY) Unbind();
   return result;

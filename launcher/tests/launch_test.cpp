@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "base/strings.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 
 namespace launcher {
@@ -74,75 +75,61 @@ TEST(Launch, WorkFolderDigits) {
   for (const Case& c : cases) EXPECT_EQ(WorkFolderDigits(c.x), c.digits) << c.x;
 }
 
-// An Env whose clock and temporary folder are the test's.
-class ScriptedEnv : public base::EnvWrapper {
+// The test's clock, temporary folder and "C:\\Temp" (a folder of the test,
+// missing until a test makes it).
+class LaunchEnv : public testing_support::FaultEnv {
  public:
-  std::deque<double> times;
-  std::string temp;
-  bool failCreate = false;
-  bool noCTemp = true;
-  double NowLocal() override {
-    double t = times.empty() ? 45000.75 : times.front();
-    if (times.size() > 1) times.pop_front();
-    return t;
+  explicit LaunchEnv(const TempDir& dir) : FaultEnv(base::Env::Default()) {
+    redirect["C:\\Temp"] = dir / "ctemp";
+    skipSleeps = true;
   }
-  std::string TempPath() override { return temp; }
-  bool CreateDir(const std::string& p) override {
-    return !failCreate && EnvWrapper::CreateDir(p);
-  }
-  bool DirectoryExists(const std::string& p) override {
-    if (noCTemp && p == "C:\\Temp") return false;
-    return EnvWrapper::DirectoryExists(p);
-  }
-  void SleepMs(int) override {}
 };
 
 TEST(Launch, ChooseWorkFolderSkipsWhatExists) {
   TempDir dir;
-  ScriptedEnv env;
+  LaunchEnv env(dir);
   dir.Write("_TMI5.tmp\\x", "");  // a folder
   dir.Write("_TMI25.tmp", "");    // a file of that name would fail the creation
-  env.times = {45000.5, 45000.5, 45000.25, 45000.125};
+  env.localTimes = {45000.5, 45000.5, 45000.25, 45000.125};
   EXPECT_EQ(ChooseWorkFolder(env, dir.Path()), dir.Path() + "_TMI125.tmp\\");
-  env.times = {45001.0};
+  env.localTimes = {45001.0};
   EXPECT_EQ(ChooseWorkFolder(env, dir.Path()), dir.Path() + "_TMI.tmp\\");
   // A clock that never moves past taken names: bounded.
-  env.times = {45000.5};
+  env.localTimes = {45000.5};
   EXPECT_EQ(ChooseWorkFolder(env, dir.Path(), 50), dir.Path() + "_TMI5.tmp\\");
 }
 
 class PrepareTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ResetSetupState();
-    env_.temp = dir_ / "temp\\";
+    env_.tempPath = dir_ / "temp\\";
     env_.CreateDir(dir_ / "temp");
     dir_.Write("dist\\_setup.dat", "PK");
-    env_.times = {45000.5};
+    env_.localTimes = {45000.5};
   }
-  void TearDown() override { base::ResetSetupState(); }
   std::string Exe() { return dir_ / "dist\\setup.exe"; }
   // The message of the failure, or "" when it went through.
   std::string Prepare() {
     try {
-      package_ = PreparePackageAndWorkFolder(env_, Exe());
+      package_ = PreparePackageAndWorkFolder(env_, Exe(), run_);
       return "";
     } catch (const ELaunchError& e) {
       return e.Message();
     }
   }
   TempDir dir_;
-  ScriptedEnv env_;
+  LaunchEnv env_{dir_};
+  base::TSetupRun run_;
   std::unique_ptr<base::ReadableFile> package_;
 };
 
 TEST_F(PrepareTest, Success) {
   EXPECT_EQ(Prepare(), "");
-  EXPECT_EQ(base::PackagePath, dir_ / "dist\\_setup.dat");
-  EXPECT_EQ(base::WorkFolder, dir_ / "temp\\_TMI5.tmp\\");
-  EXPECT_TRUE(env_.DirectoryExists(base::WorkFolder));
+  EXPECT_EQ(run_.PackagePath, dir_ / "dist\\_setup.dat");
+  EXPECT_EQ(run_.WorkFolder, dir_ / "temp\\_TMI5.tmp\\");
+  EXPECT_TRUE(env_.DirectoryExists(run_.WorkFolder));
   dir_.Write("temp\\_TMI5.tmp\\inner\\file.txt", "x");
-  FinishRun(env_, &package_);
+  FinishRun(env_, &package_, run_);
   EXPECT_FALSE(package_);
   EXPECT_FALSE(env_.DirectoryExists(dir_ / "temp\\_TMI5.tmp"));
 }
@@ -163,12 +150,13 @@ TEST_F(PrepareTest, FailuresInTheirOrder) {
            "каталоге."},
   };
   for (const Case& c : cases) {
-    base::ResetSetupState();
+    run_ = base::TSetupRun();
+    env_.ClearFaults();
     if (!c.package) env_.RemoveFile(dir_ / "dist\\_setup.dat");
-    env_.temp = c.temp ? dir_ / "temp\\" : "";
-    env_.failCreate = !c.creatable;
+    env_.tempPath = c.temp ? dir_ / "temp\\" : "";
+    if (!c.creatable) env_.Fail(testing_support::Op::kCreateDir);
     EXPECT_EQ(Prepare(), c.message) << c.what;
-    EXPECT_EQ(base::WorkFolder, "") << c.what;
+    EXPECT_EQ(run_.WorkFolder, "") << c.what;
     std::vector<base::DirEntry> left;
     env_.ListDir(dir_ / "temp", &left);
     EXPECT_TRUE(left.empty()) << c.what;
@@ -177,11 +165,17 @@ TEST_F(PrepareTest, FailuresInTheirOrder) {
 }
 
 TEST_F(PrepareTest, TemporaryFolderFallsBackToCTemp) {
-  env_.temp = "";
-  env_.noCTemp = true;
-  EXPECT_EQ(TemporaryFolder(env_), "");
-  env_.temp = "C:\\Users\\x\\Temp";
+  env_.tempPath = "C:\\Users\\x\\Temp";
   EXPECT_EQ(TemporaryFolder(env_), "C:\\Users\\x\\Temp\\");
+  // The system names none: "C:\\Temp" when it exists, else nothing.
+  env_.tempPath = "";
+  EXPECT_EQ(TemporaryFolder(env_), "");
+  EXPECT_EQ(Prepare(), "Нельзя получить сведения о временном каталоге TEMP.");
+  ASSERT_TRUE(env_.CreateDir("C:\\Temp"));
+  EXPECT_EQ(TemporaryFolder(env_), "C:\\Temp\\");
+  EXPECT_EQ(Prepare(), "");
+  EXPECT_EQ(run_.WorkFolder, "C:\\Temp\\_TMI5.tmp\\");
+  EXPECT_TRUE(env_.DirectoryExists(dir_ / "ctemp\\_TMI5.tmp"));
 }
 
 TEST(Launch, TitlesAndNotice) {

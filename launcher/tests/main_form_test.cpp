@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 #include "base/errors.h"
 #include "base/setup_state.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
 #include "base/win/wide.h"
 #include "launcher/ui/close_confirm_form.h"
+#include "postinstall/tests/test_support.h"
+#include "shell/shell_link.h"
 
 namespace launcher {
 namespace {
@@ -27,59 +31,51 @@ const char kDescription[] =
     "[Common]\r\nProgram=Тест\r\nVersion=1.0\r\nDefaultFolder=Tevra\r\nProgramFolder=Test\r\n"
     "[Params]\r\nCommandLine=Bin\\test.exe\r\n";
 
-class LauncherEnv : public base::EnvWrapper {
- public:
-  std::string temp;
-  bool failCreate = false;
-  std::deque<double> times;
-  std::string TempPath() override { return temp; }
-  bool CreateDir(const std::string& p) override {
-    return !failCreate && EnvWrapper::CreateDir(p);
-  }
-  double NowLocal() override {
-    if (times.empty()) return EnvWrapper::NowLocal();
-    double t = times.front();
-    if (times.size() > 1) times.pop_front();
-    return t;
-  }
-  void SleepMs(int) override {}
-};
-
 // Steps that record what the main window asks of them.
 struct Record {
   int wizardShown = 0, activated = 0, copies = 0, postInstalls = 0, finals = 0;
   std::vector<std::string> unattended;
   bool finalUnattended = false;
-  bool finalExists = false;
   bool failPostInstall = false;
-  MainWindowHost* host = nullptr;
+  // Run inside the copy step (with the run), as the copy run's pumping
+  // would run a close request.
+  std::function<void(base::TSetupRun&)> duringCopy;
+  RunHost* host = nullptr;
 };
+
+// Stands for the final window once it is "shown" (never created).
+ui::Form& FinalWindow() {
+  static ui::Form form;
+  return form;
+}
 
 RunSteps RecordingSteps(Record* r) {
   struct Wizard : WizardStep {
     Record* r;
     explicit Wizard(Record* rec) : r(rec) {}
-    void Show(MainWindowHost& h) override {
+    void Show(base::TSetupRun&, RunHost& h) override {
       r->host = &h;
       ++r->wizardShown;
     }
-    void Activate() override { ++r->activated; }
-    void RunUnattended(const std::string& c, const std::string& u) override {
+    void Activate(base::TSetupRun&) override { ++r->activated; }
+    void RunUnattended(base::TSetupRun&, const std::string& c, const std::string& u) override {
       r->unattended = {c, u};
     }
   };
   struct Copy : CopyStep {
     Record* r;
     explicit Copy(Record* rec) : r(rec) {}
-    void Run(MainWindowHost& h) override {
+    void Run(base::TSetupRun& run, RunHost& h) override {
       ++r->copies;
-      h.PostCopyFinished();
+      if (r->duringCopy) r->duringCopy(run);
+      if (run.CloseConfirmed) return;  // stopped after the current member
+      h.CopyFinished();
     }
   };
   struct Post : PostInstallStep {
     Record* r;
     explicit Post(Record* rec) : r(rec) {}
-    void Run(MainWindowHost&) override {
+    void Run(base::TSetupRun&, RunHost&) override {
       ++r->postInstalls;
       if (r->failPostInstall) throw base::EError("Сбой настройки");
     }
@@ -87,12 +83,11 @@ RunSteps RecordingSteps(Record* r) {
   struct Final : FinalStep {
     Record* r;
     explicit Final(Record* rec) : r(rec) {}
-    void Show(MainWindowHost&, bool unattended) override {
+    void Show(base::TSetupRun& run, RunHost&) override {
       ++r->finals;
-      r->finalUnattended = unattended;
-      r->finalExists = true;
+      r->finalUnattended = run.Unattended;
+      run.FinalForm = &FinalWindow();
     }
-    bool Exists() const override { return r->finalExists; }
   };
   RunSteps s;
   s.wizard = std::make_unique<Wizard>(r);
@@ -105,22 +100,22 @@ RunSteps RecordingSteps(Record* r) {
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ResetSetupState();
     ui::ResetTerminated();
-    env_.temp = dir_ / "temp\\";
+    env_.ClearFaults();
+    env_.skipSleeps = true;
+    env_.tempPath = dir_ / "temp\\";
     env_.CreateDir(dir_ / "temp");
     dir_.Write("dist\\setup.ini", kDescription);
     dir_.Write("dist\\_setup.dat", "PK");
   }
   void TearDown() override {
     form_.reset();
-    base::ResetSetupState();
     ui::ResetTerminated();
   }
   std::string Exe() const { return dir_ / "dist\\setup.exe"; }
   // Creates the main window; the failure text, or "" when created.
   std::string Create(std::vector<std::string> params = {}) {
-    form_ = std::make_unique<TMainForm>(env_, Exe(), std::move(params), RecordingSteps(&rec_));
+    form_ = std::make_unique<TMainForm>(platform_, Exe(), std::move(params), RecordingSteps(&rec_));
     try {
       form_->CreateForm();
       return "";
@@ -134,10 +129,15 @@ class MainFormTest : public ::testing::Test {
     return e;
   }
 
+  base::TSetupRun& Run() { return form_->Run(); }
+
   TempDir dir_;
-  LauncherEnv env_;
-  Record rec_;
+  testing_support::FaultEnv env_{base::Env::Default()};
   ScriptedMessages messages_;
+  std::unique_ptr<shell::ShellPlatform> shell_ = shell::MakeSystemShell(env_);
+  postinstall::TestMachine machine_;
+  RunPlatform platform_{env_, messages_, *shell_, machine_};
+  Record rec_;
   std::unique_ptr<TMainForm> form_;
 };
 
@@ -151,30 +151,29 @@ TEST_F(MainFormTest, StartUpFailuresShowTheirBoxAndEndFatally) {
        "Не указано наименование программы"},
       {"no package", [&] { env_.RemoveFile(dir_ / "dist\\_setup.dat"); },
        "Не найден файл с данными для установки (" + (dir_ / "dist\\_setup.dat") + ")."},
-      {"no temporary folder", [&] { env_.temp = ""; },
+      {"no temporary folder", [&] { env_.tempPath = ""; },
        "Нельзя получить сведения о временном каталоге TEMP."},
-      {"working folder not creatable", [&] { env_.failCreate = true; },
+      {"working folder not creatable", [&] { env_.Fail(testing_support::Op::kCreateDir); },
        "Ошибка создания временного каталога ("},
   };
   for (const Case& c : cases) {
     SetUp();
     c.arrange();
     ScriptedMessages boxes;
-    EXPECT_EQ(RunSetup(env_, Exe(), {}, RecordingSteps(&rec_)), kExitFatal) << c.what;
+    RunPlatform platform{env_, boxes, *shell_, machine_};
+    EXPECT_EQ(RunSetup(platform, Exe(), {}, RecordingSteps(&rec_)), kExitFatal) << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what;
     EXPECT_EQ(boxes.Boxes()[0].text.substr(0, c.message.size()), c.message) << c.what;
     EXPECT_EQ(boxes.Boxes()[0].caption, "Ошибка");
     EXPECT_EQ(boxes.Boxes()[0].icon, base::MsgIcon::kError);
     EXPECT_EQ(rec_.wizardShown, 0) << c.what;
     EXPECT_TRUE(TempEntries().empty()) << c.what;  // nothing left behind
-    EXPECT_EQ(MainForm(), nullptr);
-    env_.failCreate = false;
   }
 }
 
 TEST_F(MainFormTest, WindowAfterCreation) {
   ASSERT_EQ(Create(), "");
-  EXPECT_EQ(MainForm(), form_.get());
+  EXPECT_EQ(Run().MainForm, form_.get());
   EXPECT_FALSE(form_->Visible());
   EXPECT_EQ(form_->Text(), "Установка 'Тест' [версия 1.0]");
   EXPECT_EQ(form_->ProgramNameLabel->Text(), "Установка программы «Тест»");
@@ -192,10 +191,10 @@ TEST_F(MainFormTest, WindowAfterCreation) {
                       ::GetSystemMetrics(SM_CYFULLSCREEN) - 2 * ::GetSystemMetrics(SM_CYFRAME)}));
   HMENU menu = ::GetSystemMenu(form_->Handle(), FALSE);
   EXPECT_EQ(::GetMenuState(menu, SC_SIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
-  EXPECT_EQ(base::PackagePath, dir_ / "dist\\_setup.dat");
+  EXPECT_EQ(Run().PackagePath, dir_ / "dist\\_setup.dat");
 
   // The package is held against writers while the run goes on.
-  std::wstring package = base::Wide(base::PackagePath);
+  std::wstring package = base::Wide(Run().PackagePath);
   HANDLE w = ::CreateFileW(package.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(w, INVALID_HANDLE_VALUE);
@@ -208,9 +207,9 @@ TEST_F(MainFormTest, WindowAfterCreation) {
 
 TEST_F(MainFormTest, WorkFolderRule) {
   dir_.Write("temp\\_TMI5.tmp\\taken.txt", "x");  // an existing candidate
-  env_.times = {45000.5, 45000.5, 45000.75};
+  env_.localTimes = {45000.5, 45000.5, 45000.75};
   ASSERT_EQ(Create(), "");
-  EXPECT_EQ(base::WorkFolder, dir_ / "temp\\_TMI75.tmp\\");
+  EXPECT_EQ(Run().WorkFolder, dir_ / "temp\\_TMI75.tmp\\");
   dir_.Write("temp\\_TMI75.tmp\\sub\\unpacked.dir", "x");
   form_.reset();
   // Removed with everything in it; the other folder stays.
@@ -238,7 +237,7 @@ TEST_F(MainFormTest, NoBitmapAndAutoRecognition) {
     ASSERT_EQ(Create(c.params), "");
     form_->StartRun();
     EXPECT_EQ(form_->BackgroundImage != nullptr, c.picture) << c.params.size();
-    EXPECT_EQ(form_->Unattended(), c.unattended);
+    EXPECT_EQ(Run().Unattended, c.unattended);
     EXPECT_EQ(rec_.unattended, c.paths);
     EXPECT_EQ(rec_.wizardShown, 1);
     EXPECT_TRUE(form_->Visible());
@@ -272,7 +271,7 @@ TEST_F(MainFormTest, CloseConfirmationAnswers) {
     form_->Close();
     EXPECT_TRUE(answer.Done()) << c.how;
     EXPECT_EQ(buttons, (std::vector<std::string>{"Возобновить", "Прервать"}));
-    EXPECT_EQ(base::CloseConfirmed, c.closes) << c.how;
+    EXPECT_EQ(Run().CloseConfirmed, c.closes) << c.how;
     EXPECT_EQ(ui::Terminated(), c.closes) << c.how;
     EXPECT_TRUE(form_->Exists());  // the window goes when the loop ends
     if (c.closes) {
@@ -307,8 +306,8 @@ TEST_F(MainFormTest, NoQuestionOnceAbandonedOrFinished) {
     SetUp();
     ASSERT_EQ(Create(), "");
     form_->StartRun();
-    base::CloseConfirmed = !finalWindow;
-    rec_.finalExists = finalWindow;
+    Run().CloseConfirmed = !finalWindow;
+    if (finalWindow) Run().FinalForm = &FinalWindow();
     form_->Close();  // a box would block here: the scripted service has none to answer
     EXPECT_TRUE(ui::Terminated());
     TearDown();
@@ -318,16 +317,17 @@ TEST_F(MainFormTest, NoQuestionOnceAbandonedOrFinished) {
 TEST_F(MainFormTest, RunDrivenByPostedMessages) {
   ASSERT_EQ(Create({"/auto", "C:\\a", "D:\\b"}), "");
   form_->StartRun();
-  rec_.host->PostStartCopy();  // the wizard's Finish
+  rec_.host->WizardFinished();  // the wizard's Finish
   PumpMessages();
   EXPECT_EQ(rec_.copies, 1);
   EXPECT_EQ(rec_.postInstalls, 1);
   EXPECT_EQ(rec_.finals, 1);
   EXPECT_TRUE(rec_.finalUnattended);
-  // The final window closes the installer.
-  base::CloseConfirmed = true;
-  form_->Close();
+  // The final window's close ends the installer, with no question.
+  rec_.host->EndRun();
   EXPECT_TRUE(ui::Terminated());
+  EXPECT_TRUE(Run().CloseConfirmed);
+  EXPECT_TRUE(messages_.Boxes().empty());
   EXPECT_EQ(form_->ExitCodeNow(), kExitFinished);
 }
 
@@ -335,7 +335,7 @@ TEST_F(MainFormTest, PostInstallFailureStopsBeforeTheFinalWindow) {
   ASSERT_EQ(Create(), "");
   form_->StartRun();
   rec_.failPostInstall = true;
-  form_->PostCopyFinished();
+  form_->CopyFinished();
   PumpMessages();
   EXPECT_EQ(rec_.postInstalls, 1);
   EXPECT_EQ(rec_.finals, 0);
@@ -343,6 +343,46 @@ TEST_F(MainFormTest, PostInstallFailureStopsBeforeTheFinalWindow) {
   EXPECT_EQ(messages_.Boxes()[0].text, "Сбой настройки");
   EXPECT_EQ(messages_.Boxes()[0].icon, base::MsgIcon::kStop);
   EXPECT_EQ(form_->ExitCodeNow(), kExitAbandoned);
+}
+
+// A close confirmed while the copy run pumps messages: nothing is destroyed
+// under the running step, it stops, and nothing after it runs.
+TEST_F(MainFormTest, CloseDuringTheCopyRunStopsTheRun) {
+  ASSERT_EQ(Create(), "");
+  form_->StartRun();
+  rec_.duringCopy = [&](base::TSetupRun& run) {
+    OnWindow abort("Выход из программы установки", [](HWND) {
+      testing_support::ClickButton("Выход из программы установки", "Прервать");
+    });
+    form_->Close();  // as the copy run's pumping would deliver it
+    EXPECT_TRUE(abort.Done());
+    EXPECT_TRUE(run.CloseConfirmed);
+    EXPECT_TRUE(form_->Exists()) << "the main window outlives the step";
+  };
+  rec_.host->WizardFinished();
+  PumpMessages();
+  EXPECT_EQ(rec_.copies, 1);
+  EXPECT_EQ(rec_.postInstalls, 0);
+  EXPECT_EQ(rec_.finals, 0);
+  EXPECT_TRUE(ui::Terminated());
+  EXPECT_EQ(form_->ExitCodeNow(), kExitAbandoned);
+  // A step asked for after the abandoning does not start.
+  ui::ResetTerminated();
+  rec_.duringCopy = nullptr;
+  rec_.host->WizardFinished();
+  form_->CopyFinished();
+  PumpMessages();
+  EXPECT_EQ(rec_.copies, 1);
+  EXPECT_EQ(rec_.postInstalls, 0);
+}
+
+TEST_F(MainFormTest, FatalEndOfTheCopyRun) {
+  ASSERT_EQ(Create(), "");
+  form_->StartRun();
+  rec_.host->EndFatal();  // after the copy run's fatal box
+  EXPECT_TRUE(ui::Terminated());
+  EXPECT_TRUE(messages_.Boxes().empty()) << "no confirmation";
+  EXPECT_EQ(form_->ExitCodeNow(), kExitFatal);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::string ReadMessage(const TempDir& dir, const std::string& content,
                         base::TSetupDescription* d) {
   dir.Write("setup.ini", content);
   try {
-    ReadSetupDescription(dir / "setup.ini", d);
+    ReadSetupDescription(dir / "setup.ini", d, base::Env::Default());
     return "";
   } catch (const ESetupDescription& e) {
     return e.Message();
@@ -85,7 +85,7 @@ TEST(SetupDescription, MessagesOfMissingValues) {
     base::TSetupDescription d;
     if (c.content.empty()) {
       try {
-        ReadSetupDescription(dir / "missing.ini", &d);
+        ReadSetupDescription(dir / "missing.ini", &d, base::Env::Default());
         ADD_FAILURE() << "no message without a file";
       } catch (const ESetupDescription& e) {
         EXPECT_EQ(e.Message(), c.message);

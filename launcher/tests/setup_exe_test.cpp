@@ -90,6 +90,17 @@ TEST_F(SetupExe, AbandonedSetupExitsWithOne) {
   HWND main = WaitWindow("Установка 'Проба' [версия 2.0]");
   ASSERT_NE(main, nullptr);
   EXPECT_FALSE(TempIsEmpty());  // the working folder
+
+  // The run's task-bar entry is the application title's window, the owner
+  // of the main window, which has no entry of its own.
+  HWND app = ::GetWindow(main, GW_OWNER);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(testing_support::WindowText(app), "Установка программных продуктов Тевра-Софт");
+  EXPECT_TRUE(::IsWindowVisible(app));
+  EXPECT_TRUE(::GetWindowLongW(app, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  EXPECT_EQ(::GetWindow(app, GW_OWNER), nullptr);
+  EXPECT_FALSE(::GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   HWND confirm = WaitWindow("Выход из программы установки");
   ASSERT_NE(confirm, nullptr);

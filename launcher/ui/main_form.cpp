@@ -1,46 +1,53 @@
 #include "launcher/ui/main_form.h"
 
 #include "base/messages.h"
-#include "base/setup_state.h"
 #include "launcher/setup_description.h"
 #include "launcher/ui/close_confirm_form.h"
 
 namespace launcher {
 namespace {
 
-TMainForm* mainForm = nullptr;
+// The messages posted to the main window that drive the run (private
+// message numbers, WM_USER + 26 .. 28).
+constexpr UINT ActivateWizardMessage = 0x41A;  // bring the wizard to the front
+constexpr UINT StartCopyMessage = 0x41B;       // the wizard is finished: copy
+constexpr UINT CopyFinishedMessage = 0x41C;    // copying is done: post-install, final window
 
 const ui::Color kSilver = RGB(0xC0, 0xC0, 0xC0);
 
 }  // namespace
 
-TMainForm* MainForm() { return mainForm; }
-
-bool ConfirmResume(HWND owner) {
+bool ConfirmResume(base::TSetupRun& run, HWND owner) {
   TCloseConfirmForm form(owner);
-  return form.Execute() == ui::kResultOk;
+  run.CloseConfirmForm = &form;
+  const bool resume = form.Execute() == ui::kResultOk;
+  run.CloseConfirmForm = nullptr;
+  return resume;
 }
 
-TMainForm::TMainForm(base::Env& env, std::string exePath, std::vector<std::string> params,
+TMainForm::TMainForm(RunPlatform& platform, std::string exePath, std::vector<std::string> params,
                      RunSteps steps)
-    : env_(env), exePath_(std::move(exePath)), params_(std::move(params)), steps_(std::move(steps)) {
-  mainForm = this;
+    : platform_(platform), steps_(std::move(steps)) {
+  run_.ProgramPath = std::move(exePath);
+  run_.CommandLineParams = std::move(params);
+  run_.MainForm = this;
 }
 
 TMainForm::~TMainForm() {
-  if (mainForm == this) mainForm = nullptr;
-  FinishRun(env_, &package_);
+  FinishRun(platform_.env, &package_, run_);
+  run_.MainForm = nullptr;
   Destroy();
 }
 
 void TMainForm::CreateForm() {
-  Create({.clientWidth = 731,
+  Create({.owner = ui::ApplicationWindow(),
+          .clientWidth = 731,
           .clientHeight = 487,
           .border = ui::Border::kSizeable,
           .minimizeBox = true,
-          .appWindow = true,
           .color = RGB(0x44, 0x44, 0x44),
-          .fixedSize = true});
+          .fixedSize = true,
+          .messages = &platform_.messages});
 
   // The whole screen, less the sizing frame on each side.
   SetBounds({0, 0,
@@ -64,48 +71,70 @@ void TMainForm::CreateForm() {
                                   .transparent = true,
                                   .showAccelChar = false});
 
-  unattended_ = IsAutoRun(params_);
-  if (IsNoBitmapRun(params_)) BackgroundImage.reset();
+  const std::vector<std::string>& params = run_.CommandLineParams;
+  run_.Unattended = IsAutoRun(params);
+  if (IsNoBitmapRun(params)) BackgroundImage.reset();
 
-  NoticeLabel->SetText(NoticeText(YearOf(env_.NowLocal())));
+  NoticeLabel->SetText(NoticeText(YearOf(platform_.env.NowLocal())));
   NoticeLabel->SetPosition(8, ClientHeight() - NoticeLabel->Height() - 10);
 
-  ReadSetupDescription(SetupDescriptionPath(exePath_), &base::SetupDescription, env_);
+  ReadSetupDescription(SetupDescriptionPath(run_.ProgramPath), &run_.SetupDescription,
+                       platform_.env);
 
-  SetText(MainCaption(base::SetupDescription));
-  ProgramNameLabel->SetText(ProgramNameCaption(base::SetupDescription));
+  SetText(MainCaption(run_.SetupDescription));
+  ProgramNameLabel->SetText(ProgramNameCaption(run_.SetupDescription));
 
-  package_ = PreparePackageAndWorkFolder(env_, exePath_);
+  package_ = PreparePackageAndWorkFolder(platform_.env, run_.ProgramPath, run_);
   // The window stays hidden until the run starts.
 }
 
 void TMainForm::StartRun() {
-  steps_.wizard->Show(*this);
-  Post(base::ActivateWizardMessage);
-  if (unattended_) steps_.wizard->RunUnattended(Param(params_, 1), Param(params_, 2));
+  steps_.wizard->Show(run_, *this);
+  Post(ActivateWizardMessage);
+  if (run_.Unattended) {
+    steps_.wizard->RunUnattended(run_, Param(run_.CommandLineParams, 1),
+                                 Param(run_.CommandLineParams, 2));
+  }
   ShowForm();
 }
 
-int TMainForm::ExitCodeNow() const { return finalReached_ ? kExitFinished : kExitAbandoned; }
+int TMainForm::ExitCodeNow() const {
+  if (fatal_) return kExitFatal;
+  return finalReached_ ? kExitFinished : kExitAbandoned;
+}
 
-void TMainForm::PostStartCopy() { Post(base::StartCopyMessage); }
-void TMainForm::PostCopyFinished() { Post(base::CopyFinishedMessage); }
+void TMainForm::WizardFinished() { Post(StartCopyMessage); }
+void TMainForm::CopyFinished() { Post(CopyFinishedMessage); }
 void TMainForm::RequestClose() { Close(); }
+
+void TMainForm::EndRun() {
+  run_.CloseConfirmed = true;
+  Close();
+}
+
+void TMainForm::EndFatal() {
+  fatal_ = true;
+  run_.CloseConfirmed = true;
+  Close();
+}
 
 LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case base::ActivateWizardMessage:
-      steps_.wizard->Activate();
+    case ActivateWizardMessage:
+      steps_.wizard->Activate(run_);
       return 0;
-    case base::StartCopyMessage:
-      steps_.copy->Run(*this);
+    case StartCopyMessage:
+      // A step asked for after the setup was abandoned does not start.
+      if (!run_.CloseConfirmed) steps_.copy->Run(run_, *this);
       return 0;
-    case base::CopyFinishedMessage:
+    case CopyFinishedMessage:
+      if (run_.CloseConfirmed) return 0;
       // A failure of the post-install run leaves this handler for the
       // top-level error handler; the final window is then not opened.
-      steps_.postInstall->Run(*this);
-      finalReached_ = !base::CloseConfirmed;
-      steps_.final->Show(*this, unattended_);
+      steps_.postInstall->Run(run_, *this);
+      if (run_.CloseConfirmed) return 0;
+      finalReached_ = true;
+      steps_.final->Show(run_, *this);
       return 0;
     default:
       return ui::Form::HandleMessage(msg, wp, lp);
@@ -113,33 +142,33 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool TMainForm::CloseQuery() {
-  if (base::CloseConfirmed || steps_.final->Exists()) return true;
-  if (ConfirmResume(Handle())) return false;
-  base::CloseConfirmed = true;
+  if (run_.CloseConfirmed || run_.FinalForm) return true;
+  if (ConfirmResume(run_, Handle())) return false;
+  run_.CloseConfirmed = true;
   return true;
 }
 
 void TMainForm::OnClose() {
   // Closing the main window ends the application; the window itself goes
-  // when the message loop has ended.
+  // when the message loop has ended, so that a step still on the stack
+  // (the copy run, dispatching messages) returns to a living window.
   ui::Terminate(ExitCodeNow());
 }
 
-int RunSetup(base::Env& env, const std::string& exePath, const std::vector<std::string>& params,
-             RunSteps steps) {
-  base::ProgramPath = exePath;
-  base::CommandLineParams = params;
-  TMainForm form(env, exePath, params, std::move(steps));
+int RunSetup(RunPlatform& platform, const std::string& exePath,
+             const std::vector<std::string>& params, RunSteps steps) {
+  TMainForm form(platform, exePath, params, std::move(steps));
   try {
     form.CreateForm();
     form.StartRun();
   } catch (const base::EError& e) {
-    base::ShowError(e.Message());
+    base::ShowError(platform.messages, e.Message());
     return kExitFatal;
   } catch (...) {
-    ui::HandleException();
+    ui::HandleException(platform.messages);
     return kExitFatal;
   }
+  ui::ShowApplicationButton();
   return ui::Run();
 }
 

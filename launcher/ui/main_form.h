@@ -1,7 +1,8 @@
 // TMainForm: the full-screen dark background window of the installer. Its
-// creation runs the start-up checks; then it drives the run through the
-// three posted messages and owns the shutdown (close confirmation, removal
-// of the working folder).
+// creation runs the start-up checks; then it drives the run through three
+// posted messages and owns the shutdown (close confirmation, removal of the
+// working folder). It owns the run's state record and hands it to each
+// step.
 #pragma once
 
 #include <memory>
@@ -9,17 +10,19 @@
 #include <vector>
 
 #include "base/env.h"
+#include "base/setup_state.h"
 #include "base/ui/ui.h"
 #include "launcher/launch.h"
 #include "launcher/ui/run_steps.h"
 
 namespace launcher {
 
-class TMainForm : public ui::Form, public MainWindowHost {
+class TMainForm : public ui::Form, public RunHost {
  public:
   // `exePath`: the installer's own path; `params`: its parameters after the
   // program name.
-  TMainForm(base::Env& env, std::string exePath, std::vector<std::string> params, RunSteps steps);
+  TMainForm(RunPlatform& platform, std::string exePath, std::vector<std::string> params,
+            RunSteps steps);
   // Destruction releases the package and removes the working folder.
   ~TMainForm() override;
 
@@ -32,15 +35,18 @@ class TMainForm : public ui::Form, public MainWindowHost {
   // unattended run applied when asked; the window is shown.
   void StartRun();
 
+  // The run's state.
+  base::TSetupRun& Run() { return run_; }
   // The exit code once the message loop has ended (see ExitCode).
   int ExitCodeNow() const;
 
-  // MainWindowHost.
+  // RunHost.
   HWND Handle() const override { return ui::Form::Handle(); }
-  void PostStartCopy() override;
-  void PostCopyFinished() override;
+  void WizardFinished() override;
+  void CopyFinished() override;
   void RequestClose() override;
-  bool Unattended() const override { return unattended_; }
+  void EndRun() override;
+  void EndFatal() override;
 
   // Members, reachable for tests (null when destroyed).
   std::unique_ptr<ui::Image> BackgroundImage;
@@ -53,26 +59,21 @@ class TMainForm : public ui::Form, public MainWindowHost {
   void OnClose() override;
 
  private:
-  base::Env& env_;
-  std::string exePath_;
-  std::vector<std::string> params_;
+  RunPlatform& platform_;
   RunSteps steps_;
-  bool unattended_ = false;
+  base::TSetupRun run_;
   bool finalReached_ = false;
+  bool fatal_ = false;
   std::unique_ptr<base::ReadableFile> package_;
 };
 
-// The process-wide reference to the main window (null while it does not
-// exist).
-TMainForm* MainForm();
-
 // The close confirmation: true when the user chose to go on with the setup
 // ("Возобновить", Enter, Esc); false for "Прервать" or the close box.
-bool ConfirmResume(HWND owner);
+bool ConfirmResume(base::TSetupRun& run, HWND owner);
 
 // The whole run: main window, message loop, exit code. Start-up failures
 // are shown as error boxes and end it with kExitFatal.
-int RunSetup(base::Env& env, const std::string& exePath, const std::vector<std::string>& params,
-             RunSteps steps);
+int RunSetup(RunPlatform& platform, const std::string& exePath,
+             const std::vector<std::string>& params, RunSteps steps);
 
 }  // namespace launcher

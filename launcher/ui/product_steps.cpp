@@ -1,9 +1,9 @@
-// The program's run steps. Steps whose subsystem is not built yet are
-// stand-ins that keep the run going: the wizard has no window (an
-// unattended run finishes it at once), the copy run copies nothing, the
-// post-install run does nothing, and the final window only exists in an
+// The program's run steps: the one place that names the implementations.
+// Steps whose subsystem is not built yet are stand-ins that keep the run
+// going: the wizard has no window (an unattended run finishes it at once),
+// the copy run copies nothing, and the final window only exists in an
 // unattended run, where it is closed at once.
-#include "base/setup_state.h"
+#include "launcher/ui/post_install_step.h"
 #include "launcher/ui/run_steps.h"
 
 namespace launcher {
@@ -11,44 +11,36 @@ namespace {
 
 class PendingWizard : public WizardStep {
  public:
-  void Show(MainWindowHost& host) override { host_ = &host; }
-  void Activate() override {}
-  void RunUnattended(const std::string&, const std::string&) override {
-    if (host_) host_->PostStartCopy();
+  void Show(base::TSetupRun&, RunHost& host) override { host_ = &host; }
+  void Activate(base::TSetupRun&) override {}
+  void RunUnattended(base::TSetupRun&, const std::string&, const std::string&) override {
+    if (host_) host_->WizardFinished();
   }
 
  private:
-  MainWindowHost* host_ = nullptr;
+  RunHost* host_ = nullptr;
 };
 
 class PendingCopy : public CopyStep {
  public:
-  void Run(MainWindowHost& host) override { host.PostCopyFinished(); }
-};
-
-class PendingPostInstall : public PostInstallStep {
- public:
-  void Run(MainWindowHost&) override {}
+  void Run(base::TSetupRun&, RunHost& host) override { host.CopyFinished(); }
 };
 
 class PendingFinal : public FinalStep {
  public:
-  void Show(MainWindowHost& host, bool unattended) override {
-    if (base::CloseConfirmed || !unattended) return;
+  void Show(base::TSetupRun& run, RunHost& host) override {
     // Its OK button, pressed at once: the end of the installer.
-    base::CloseConfirmed = true;
-    host.RequestClose();
+    if (run.Unattended) host.EndRun();
   }
-  bool Exists() const override { return false; }
 };
 
 }  // namespace
 
-RunSteps MakeProductSteps() {
+RunSteps MakeProductSteps(RunPlatform& platform) {
   RunSteps steps;
   steps.wizard = std::make_unique<PendingWizard>();
   steps.copy = std::make_unique<PendingCopy>();
-  steps.postInstall = std::make_unique<PendingPostInstall>();
+  steps.postInstall = std::make_unique<PostInstallRun>(platform);
   steps.final = std::make_unique<PendingFinal>();
   return steps;
 }

@@ -1,4 +1,5 @@
 // The installer's entry point.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "base/win/winapi.h"
 #include "launcher/launch.h"
 #include "launcher/ui/main_form.h"
+#include "postinstall/profile_list.h"
+#include "shell/shell_link.h"
 
 namespace {
 
@@ -27,10 +30,14 @@ std::string ModulePath() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ui::InitApplication("Установка программных продуктов Тевра-Софт");
-  ui::InstallMessageDialogs();
   std::vector<std::string> words = launcher::SplitCommandLine(base::Narrow(::GetCommandLineW()));
   std::vector<std::string> params;
   if (words.size() > 1) params.assign(words.begin() + 1, words.end());
-  return launcher::RunSetup(base::Env::Default(), ModulePath(), params,
-                            launcher::MakeProductSteps());
+
+  // The system, as the run reaches it.
+  base::Env& env = base::Env::Default();
+  ui::MessageDialogService messages;
+  std::unique_ptr<shell::ShellPlatform> shell = shell::MakeSystemShell(env);
+  launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default()};
+  return launcher::RunSetup(platform, ModulePath(), params, launcher::MakeProductSteps(platform));
 }

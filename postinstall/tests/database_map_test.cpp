@@ -23,19 +23,15 @@ const char kImage[] =
 
 class DatabaseMap : public ::testing::Test {
  protected:
-  void SetUp() override {
-    base::ResetSetupState();
-    dir.Write("Общая\\Profiles\\Profiles.~mp", kImage);
-  }
-  void TearDown() override { base::ResetSetupState(); }
+  void SetUp() override { dir.Write("Общая\\Profiles\\Profiles.~mp", kImage); }
 
   void Params(const std::string& text) const { dir.Write("Общая\\Profiles\\Profiles.err", text); }
   std::string Result(const std::string& key) const {
-    return base::TIniFile(err).ReadString("Map", key, "<none>");
+    return base::TIniFile(err, env).ReadString("Map", key, "<none>");
   }
   // The map as registry text.
   std::string MapText() const {
-    registry::TShareRegistry reg(map, registry::TShareRegistry::kDefaultSize);
+    registry::TShareRegistry reg(map, registry::TShareRegistry::kDefaultSize, env);
     return reg.Tree().ExportText();
   }
 
@@ -50,7 +46,7 @@ TEST_F(DatabaseMap, CreatedWithImageAndVersions) {
   Params("[Dirs]\r\nRoot=" + dir / "Общая" +
          "\r\n[Map]\r\nError=-1\r\nMessage=old\r\n"
          "[Abc32]\r\nVer=3.1\r\n[NoVersion]\r\nVer=\r\n[Other]\r\nX=1\r\n[Zev32]\r\nVer=2.5.1\r\n");
-  EXPECT_EQ(CreateDatabaseMap(err), 0);
+  EXPECT_EQ(CreateDatabaseMap(err, env), 0);
   EXPECT_EQ(Result("Error"), "0");
   EXPECT_EQ(Result("Message"), "Нет ошибок");
   std::string text = MapText();
@@ -64,13 +60,13 @@ TEST_F(DatabaseMap, CreatedWithImageAndVersions) {
 
   // Run again on the existing map: other keys stay, versions are replaced.
   {
-    registry::TShareRegistry reg(map, registry::TShareRegistry::kDefaultSize);
+    registry::TShareRegistry reg(map, registry::TShareRegistry::kDefaultSize, env);
     reg.OpenKey("Тевра-Софт\\Свой");
     reg.WriteString("Ключ", "значение");
     ASSERT_TRUE(reg.FlushNow());
   }
   Params("[Dirs]\r\nRoot=" + common + "\r\n[Zev32]\r\nVer=2.6\r\n");
-  EXPECT_EQ(CreateDatabaseMap(err), 0);
+  EXPECT_EQ(CreateDatabaseMap(err, env), 0);
   text = MapText();
   EXPECT_NE(text.find("\"Ключ\"=S:\"значение\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"Zev32\"=S:\"2.6\""), std::string::npos) << text;
@@ -79,7 +75,7 @@ TEST_F(DatabaseMap, CreatedWithImageAndVersions) {
 
 TEST_F(DatabaseMap, OnlyDirsAndMap) {
   Params("[dirs]\r\nRoot=" + common + "\r\n[MAP]\r\nVer=9\r\n");
-  EXPECT_EQ(CreateDatabaseMap(err), 0);
+  EXPECT_EQ(CreateDatabaseMap(err, env), 0);
   std::string text = MapText();
   EXPECT_NE(text.find("\"Zev32\"=S:\"1.0\""), std::string::npos) << text;  // from the image only
   EXPECT_EQ(text.find("MAP"), std::string::npos) << text;
@@ -89,13 +85,13 @@ TEST_F(DatabaseMap, Failures) {
   // No root: nothing written.
   std::string noRoot = "[Zev32]\r\nVer=1\r\n";
   Params(noRoot);
-  EXPECT_EQ(CreateDatabaseMap(err), -1);
+  EXPECT_EQ(CreateDatabaseMap(err, env), -1);
   EXPECT_EQ(dir.Read("Общая\\Profiles\\Profiles.err"), noRoot);
 
   // No image: reported with its full path, no map made.
   env.RemoveFile(common + "Profiles\\Profiles.~mp");
   Params("[Dirs]\r\nRoot=" + common + "\r\n");
-  EXPECT_EQ(CreateDatabaseMap(err), -1);
+  EXPECT_EQ(CreateDatabaseMap(err, env), -1);
   EXPECT_EQ(Result("Error"), "-1");
   EXPECT_EQ(Result("Message"), "Не найден файл с инсталяционным образом карты БД " + common +
                                    "Profiles\\Profiles.~mp");
@@ -104,7 +100,7 @@ TEST_F(DatabaseMap, Failures) {
   // The map cannot be created (a folder holds its name).
   dir.Write("Общая\\Profiles\\Profiles.~mp", kImage);
   env.CreateDir(map);
-  EXPECT_EQ(CreateDatabaseMap(err), -1);
+  EXPECT_EQ(CreateDatabaseMap(err, env), -1);
   // The message is stored whole; the profile rules end a line at the CR,
   // so a reader sees its first sentence.
   EXPECT_NE(dir.Read("Общая\\Profiles\\Profiles.err")
@@ -117,7 +113,7 @@ TEST_F(DatabaseMap, Failures) {
 
   // An image that names keys outside the registry cannot be applied.
   dir.Write("Общая\\Profiles\\Profiles.~mp", "[Чужой\\Ключ]\r\n\"a\"=S:1\r\n");
-  EXPECT_EQ(CreateDatabaseMap(err), -1);
+  EXPECT_EQ(CreateDatabaseMap(err, env), -1);
   EXPECT_EQ(Result("Error"), "-1");
   EXPECT_EQ(Result("Message"), "Не удалось произвести импорт данных из инсталяционного образца " +
                                    common + "Profiles\\Profiles.~mp в карту БД");
@@ -125,13 +121,13 @@ TEST_F(DatabaseMap, Failures) {
   // A map that is not a registry file is an error for the caller.
   dir.Write("Общая\\Profiles\\Profiles.~mp", kImage);
   dir.Write("Общая\\Profiles\\Profiles.map", "not a registry");
-  EXPECT_ANY_THROW(CreateDatabaseMap(err));
+  EXPECT_ANY_THROW(CreateDatabaseMap(err, env));
   EXPECT_EQ(dir.Read("Общая\\Profiles\\Profiles.map"), "not a registry");
 }
 
 TEST_F(DatabaseMap, MapProfileNeedsTheFile) {
   try {
-    TMapProfile profile(map, registry::TShareRegistry::kDefaultSize);
+    TMapProfile profile(map, registry::TShareRegistry::kDefaultSize, env);
     ADD_FAILURE() << "opened a missing map";
   } catch (const EMapProfile& e) {
     EXPECT_EQ(e.Message(), "Не найден файл с картой каталогов '" + map + "'.");
@@ -140,11 +136,12 @@ TEST_F(DatabaseMap, MapProfileNeedsTheFile) {
 
 TEST_F(DatabaseMap, CallerSide) {
   testing_support::ScriptedMessages boxes;
-  base::SetupAnswers.CommonPath = dir / "Общая";
-  base::SetupDescription.ProgramID = "Zev32";
-  base::SetupDescription.Version = "2.5.1";
+  base::TSetupRun run;
+  run.SetupAnswers.CommonPath = dir / "Общая";
+  run.SetupDescription.ProgramID = "Zev32";
+  run.SetupDescription.Version = "2.5.1";
   Params("[Old]\r\nVer=0.1\r\n");  // a parameter file left from before goes
-  BuildDatabaseMap();
+  BuildDatabaseMap(run, env, boxes);
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(dir.Read("Общая\\Profiles\\Profiles.err"),
             "[Dirs]\r\nRoot=" + common + "\r\n[Zev32]\r\nVer=2.5.1\r\n"
@@ -152,7 +149,7 @@ TEST_F(DatabaseMap, CallerSide) {
   EXPECT_NE(MapText().find("\"Zev32\"=S:\"2.5.1\""), std::string::npos);
 
   env.RemoveFile(common + "Profiles\\Profiles.~mp");
-  BuildDatabaseMap();
+  BuildDatabaseMap(run, env, boxes);
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Не найден файл с инсталяционным образом "
                                                     "карты БД " +
                                                     common + "Profiles\\Profiles.~mp"});
@@ -161,7 +158,7 @@ TEST_F(DatabaseMap, CallerSide) {
   // A damaged map: dropped without a message.
   dir.Write("Общая\\Profiles\\Profiles.~mp", kImage);
   dir.Write("Общая\\Profiles\\Profiles.map", "not a registry");
-  BuildDatabaseMap();
+  BuildDatabaseMap(run, env, boxes);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 

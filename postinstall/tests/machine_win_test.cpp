@@ -15,7 +15,7 @@ TEST(MachineWin, NameAndLocalDrives) {
   testing_support::TempDir dir;
   // A folder on a local drive has no network form and stays as it is.
   EXPECT_EQ(m.UniversalName(dir.Path()), "");
-  EXPECT_EQ(NormaliseUserFolder(dir / "Пользователь"), dir / "Пользователь\\");
+  EXPECT_EQ(NormaliseUserFolder(dir / "Пользователь", base::Env::Default(), m), dir / "Пользователь\\");
   // The counter moves forward; how far depends on the system's tick
   // granularity and load, so only the direction is checked.
   uint32_t a = m.TickCount();

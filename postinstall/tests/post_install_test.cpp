@@ -9,6 +9,7 @@
 #include "base/ini.h"
 #include "base/setup_state.h"
 #include "base/strings.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "postinstall/tests/test_support.h"
 #include "registry/share_registry.h"
@@ -23,9 +24,6 @@ using testing_support::TempDir;
 // of the two can be checked.
 class Recorder : public WaitView, public base::MessageService {
  public:
-  Recorder() : previous_(base::SetMessages(this)) {}
-  ~Recorder() override { base::SetMessages(previous_); }
-
   void Show(const std::string& text) override {
     log.push_back("show " + text);
     ++shown;
@@ -54,9 +52,6 @@ class Recorder : public WaitView, public base::MessageService {
 
   std::vector<std::string> log;
   int shown = 0;
-
- private:
-  base::MessageService* previous_;
 };
 
 const char* const kTools[] = {"Renew32.exe",  "Keeper32.exe", "Hive32.exe",
@@ -66,69 +61,73 @@ const char* const kTools[] = {"Renew32.exe",  "Keeper32.exe", "Hive32.exe",
 class PostInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ResetSetupState();
-    base::TSetupDescription& d = base::SetupDescription;
+    base::TSetupDescription& d = run.SetupDescription;
     d.Program = "Тарнел ВЭД";
     d.Version = "2.5.1";
     d.ProgramFamilyName = "Тарнел";
     d.ProgramID = "Zev32";
     d.CommandLine = "Bin\\Zev32.exe";
-    base::TSetupAnswers& a = base::SetupAnswers;
+    base::TSetupAnswers& a = run.SetupAnswers;
     a.Prepared = true;
     a.CommonPath = common;
     a.UserPath = dir / "Пользователь";  // as typed, without the backslash
     a.InstallCommon = a.InstallUser = true;
     a.CreateProgramFolder = a.CreateDesktopShortCut = true;
     a.UserName = "Главный Бухгалтер";
-    base::WorkFolder = dir / "work";
-    base::PackagePath = dir / "CD\\_setup.dat";
+    run.WorkFolder = dir / "work";
+    run.PackagePath = dir / "CD\\_setup.dat";
     dir.Write("work\\x", "");
     dir.Write("Общая\\Profiles\\Profiles.ini", "");
     dir.Write("Общая\\Profiles\\Profiles.~mp", "[Тевра-Софт\\Каталоги]\r\n\"a\"=S:1\r\n");
     dir.Write("Пользователь\\Bin\\Zev32.exe", "exe");
   }
-  void TearDown() override { base::ResetSetupState(); }
-
   void AllTools() const {
     for (const char* t : kTools) dir.Write(std::string("Пользователь\\Bin\\") + t, "exe");
   }
   // The link read back, or a target of "<none>" when there is none.
-  shell::TShellLinkData Link(const std::string& relative) const {
+  shell::TShellLinkData Link(const std::string& relative) {
     shell::TShellLinkData d;
-    if (!shell::Shell().LoadLink(dir / relative, &d)) d.Target = "<none>";
+    if (!shellInTree.LoadLink(dir / relative, &d)) d.Target = "<none>";
     return d;
   }
-  static std::string RegistryText(const std::string& file) {
-    registry::TShareRegistry reg(file, registry::TShareRegistry::kDefaultSize);
+  std::string RegistryText(const std::string& file) {
+    registry::TShareRegistry reg(file, registry::TShareRegistry::kDefaultSize, env);
     return reg.Tree().ExportText();
   }
-  std::vector<std::string> Users() const {
+  std::vector<std::string> Users() {
     std::vector<std::string> out;
-    for (const std::string& s : base::TIniFile(common + "Profiles\\Profiles.ini").ReadSections()) {
+    for (const std::string& s :
+         base::TIniFile(common + "Profiles\\Profiles.ini", env).ReadSections()) {
       if (s.size() == 19) out.push_back(s);
     }
     return out;
   }
 
+  void RunPostInstall() {
+    PostInstallServices s{env, rec, shellInTree, machine, rec};
+    postinstall::RunPostInstall(run, s);
+  }
+
   TempDir dir;
   std::string common = dir / "Общая\\";
   std::string user = dir / "Пользователь\\";
-  TreeShell shellInTree{dir.Path()};
+  testing_support::FaultEnv env{base::Env::Default()};
+  TreeShell shellInTree{dir.Path(), env};
   TestMachine machine;
-  TestEnv env_;
   Recorder rec;
+  base::TSetupRun run;
 };
 
 TEST_F(PostInstall, FullInstallation) {
   AllTools();
   dir.Write("CD\\Bases\\x", "");  // the quarterly databases come with this distribution
-  base::SetupAnswers.StoreBasesOnCD = true;
-  RunPostInstall(rec);
+  run.SetupAnswers.StoreBasesOnCD = true;
+  RunPostInstall();
   EXPECT_EQ(rec.log, (std::vector<std::string>{"show Идет создание ярлыков запуска...",
                                                "show Запись сведений о пользователе...", "hide",
                                                "hide"}));
-  EXPECT_EQ(base::SetupAnswers.UserPath, user);
-  EXPECT_EQ(base::WorkFolder, dir / "work\\");
+  EXPECT_EQ(run.SetupAnswers.UserPath, user);
+  EXPECT_EQ(run.WorkFolder, dir / "work\\");
 
   // The profile store.
   EXPECT_NE(RegistryText(user + "profile.prx").find("[Тевра-Софт\\Zev32]\r\n\"Версия\"=S:\"2.5.1\""),
@@ -167,12 +166,12 @@ TEST_F(PostInstall, FullInstallation) {
 
   // The user, and no request file left behind.
   ASSERT_EQ(Users().size(), 1u);
-  base::TIniFile list(common + "Profiles\\Profiles.ini");
+  base::TIniFile list(common + "Profiles\\Profiles.ini", env);
   EXPECT_EQ(list.ReadString(Users()[0], "Name", ""), "Главный Бухгалтер");
   EXPECT_EQ(list.ReadString(Users()[0], "Login", ""), "GB");
   EXPECT_EQ(list.ReadString(Users()[0], "Path", ""), user);
   EXPECT_EQ(list.ReadString(Users()[0], "Computer", ""), "WS-01");
-  EXPECT_FALSE(base::Env::Default().FileExists(dir / "work\\profiles.ini"));
+  EXPECT_FALSE(env.FileExists(dir / "work\\profiles.ini"));
 
   // The quarterly-database module, its bases left on the medium.
   EXPECT_EQ(dir.Read("Пользователь\\Bin\\Zev32.conf"),
@@ -195,9 +194,8 @@ TEST_F(PostInstall, FullInstallation) {
 TEST_F(PostInstall, CommonPartOnly) {
   AllTools();
   dir.Write("CD\\Bases\\x", "");
-  base::SetupAnswers.InstallUser = false;
-  RunPostInstall(rec);
-  base::Env& env = base::Env::Default();
+  run.SetupAnswers.InstallUser = false;
+  RunPostInstall();
   EXPECT_TRUE(env.FileExists(common + "Profiles\\Profiles.map"));
   EXPECT_FALSE(env.FileExists(user + "profile.prx"));
   EXPECT_FALSE(env.FileExists(user + "Bin\\Courier.ini"));
@@ -210,15 +208,14 @@ TEST_F(PostInstall, CommonPartOnly) {
 TEST_F(PostInstall, UserPartOnly) {
   AllTools();
   dir.Write("CD\\Bases\\x", "");
-  base::SetupAnswers.InstallCommon = false;
-  base::SetupAnswers.StoreBasesOnCD = true;  // no matter: the bases are under the common folder
+  run.SetupAnswers.InstallCommon = false;
+  run.SetupAnswers.StoreBasesOnCD = true;  // no matter: the bases are under the common folder
   // An existing module file keeps what else it holds.
   dir.Write("Пользователь\\Bin\\Zev32.conf",
             "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<body>\r\n"
             "  <Dirs>\r\n    <Bases>old</Bases>\r\n    <Temp>T</Temp>\r\n  </Dirs>\r\n"
             "  <View>1</View>\r\n</body>\r\n");
-  RunPostInstall(rec);
-  base::Env& env = base::Env::Default();
+  RunPostInstall();
   EXPECT_FALSE(env.FileExists(common + "Profiles\\Profiles.map"));
   EXPECT_FALSE(env.FileExists(common + "Profiles\\Profiles.err"));
   EXPECT_EQ(Users().size(), 1u);
@@ -233,15 +230,15 @@ TEST_F(PostInstall, UserPartOnly) {
   env.RemoveFile(user + "Bin\\Zev32.conf");
   env.RemoveFile(dir / "CD\\Bases\\x");
   env.RemoveDir(dir / "CD\\Bases");
-  RunPostInstall(rec);
+  RunPostInstall();
   EXPECT_FALSE(env.FileExists(user + "Bin\\Zev32.conf"));
 }
 
 TEST_F(PostInstall, FailedLinksAreReportedAndTheRunGoesOn) {
   AllTools();
   shellInTree.refuse = {"Диагностика", "Desktop"};
-  base::Env::Default().RemoveFile(user + "Bin\\Hive32.exe");  // a missing tool: no message
-  RunPostInstall(rec);
+  env.RemoveFile(user + "Bin\\Hive32.exe");  // a missing tool: no message
+  RunPostInstall();
   EXPECT_EQ(rec.Boxes(),
             (std::vector<std::string>{"Ошибка создания ярлыка к программе «Диагностика».",
                                       "Ошибка создания ярлыка на рабочем столе."}));
@@ -261,10 +258,10 @@ TEST_F(PostInstall, FailedLinksAreReportedAndTheRunGoesOn) {
 
 TEST_F(PostInstall, NoCommandLineNoShortcutsButTheUserIsRegistered) {
   AllTools();
-  base::SetupDescription.CommandLine = "";
-  RunPostInstall(rec);
-  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Programs"));
-  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Desktop"));
+  run.SetupDescription.CommandLine = "";
+  RunPostInstall();
+  EXPECT_FALSE(env.DirectoryExists(dir / "Programs"));
+  EXPECT_FALSE(env.DirectoryExists(dir / "Desktop"));
   EXPECT_EQ(Users().size(), 1u);
   EXPECT_EQ(rec.log, (std::vector<std::string>{"show Идет создание ярлыков запуска...",
                                                "show Запись сведений о пользователе...", "hide",
@@ -272,32 +269,33 @@ TEST_F(PostInstall, NoCommandLineNoShortcutsButTheUserIsRegistered) {
 }
 
 TEST_F(PostInstall, UserRegistrationFailureIsShown) {
-  base::Env::Default().RemoveFile(common + "Profiles\\Profiles.ini");
-  RunPostInstall(rec);
+  env.RemoveFile(common + "Profiles\\Profiles.ini");
+  RunPostInstall();
   EXPECT_EQ(rec.log,
             (std::vector<std::string>{
                 "show Идет создание ярлыков запуска...", "show Запись сведений о пользователе...",
                 "box По указанному пути к программам отсутствует файл списка пользователей",
                 "hide", "hide"}));
-  EXPECT_FALSE(base::Env::Default().FileExists(dir / "work\\profiles.ini"));
+  EXPECT_FALSE(env.FileExists(dir / "work\\profiles.ini"));
 }
 
 TEST_F(PostInstall, NothingAfterCloseConfirmed) {
   AllTools();
-  base::CloseConfirmed = true;
-  RunPostInstall(rec);
+  run.CloseConfirmed = true;
+  RunPostInstall();
   EXPECT_TRUE(rec.log.empty());
-  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Programs"));
-  EXPECT_FALSE(base::Env::Default().FileExists(user + "Bin\\Courier.ini"));
+  EXPECT_FALSE(env.DirectoryExists(dir / "Programs"));
+  EXPECT_FALSE(env.FileExists(user + "Bin\\Courier.ini"));
   EXPECT_TRUE(Users().empty());
 }
 
 TEST_F(PostInstall, UpgradeAgentFailureEndsTheRun) {
   AllTools();
-  env_.refuseWrites = {"Courier.ini"};
-  EXPECT_THROW(RunPostInstall(rec, env_), base::EInOutError);
+  env.Fail(testing_support::Op::kOpenWrite, "Courier.ini")
+      .Fail(testing_support::Op::kOpenShared, "Courier.ini");
+  EXPECT_THROW(RunPostInstall(), base::EInOutError);
   EXPECT_EQ(rec.shown, 0);  // the wait window is hidden
-  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "Programs"));
+  EXPECT_FALSE(env.DirectoryExists(dir / "Programs"));
   EXPECT_TRUE(Users().empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/ini.h"
 #include "base/strings.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "postinstall/tests/test_support.h"
 
@@ -40,14 +41,14 @@ TEST(ProfileList, LoginsAndInitials) {
 TEST(ProfileList, ComputerNameUpper) {
   TestMachine machine;
   machine.computer = "станция-я1";
-  EXPECT_EQ(GetComputerNameUpper(), "СТАНЦИЯ-Я1");
+  EXPECT_EQ(GetComputerNameUpper(machine), "СТАНЦИЯ-Я1");
   machine.computer = "";
-  EXPECT_EQ(GetComputerNameUpper(), "");
+  EXPECT_EQ(GetComputerNameUpper(machine), "");
 }
 
 TEST(ProfileList, UserIdIsNineteenDigits) {
-  TestEnv env;
-  env.fixedNow = 45356 + (7 * 3600 + 8 * 60 + 9) / 86400.0;  // 2024-03-05 07:08:09
+  testing_support::FaultEnv env(base::Env::Default());
+  env.nowLocal = 45356 + (7 * 3600 + 8 * 60 + 9) / 86400.0;  // 2024-03-05 07:08:09
   TestMachine machine;
   struct {
     std::deque<uint32_t> ticks;
@@ -60,10 +61,10 @@ TEST(ProfileList, UserIdIsNineteenDigits) {
   };
   for (const auto& c : cases) {
     machine.ticks = c.ticks;
-    EXPECT_EQ(MakeUserID(env), c.id);
+    EXPECT_EQ(MakeUserID(env, machine), c.id);
   }
   machine.ticks = {0x1234};
-  std::string real = MakeUserID();
+  std::string real = MakeUserID(base::Env::Default(), machine);
   EXPECT_EQ(real.size(), 19u);
   EXPECT_EQ(real.find_first_not_of("0123456789"), std::string::npos) << real;
 }
@@ -86,7 +87,7 @@ struct Tree {
   }
   std::string List() const { return dir.Read("Общая\\Profiles\\Profiles.ini"); }
   std::string Result(const std::string& key) const {
-    return base::TIniFile(request).ReadString("Results", key, "<none>");
+    return base::TIniFile(request, base::Env::Default()).ReadString("Results", key, "<none>");
   }
 };
 
@@ -111,7 +112,7 @@ TEST(ProfileList, ExistingUserIsFound) {
                      UserSection(Id(2), "02", stored, "WS-01") +
                      UserSection(Id(3), "03", stored, "WS-01");
   s.dir.Write("Общая\\Profiles\\Profiles.ini", list);
-  EXPECT_EQ(AddNewUser(s.request), 0);
+  EXPECT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0);
   EXPECT_EQ(s.Result("Result"), "0");
   EXPECT_EQ(s.Result("UserID"), Id(2));
   EXPECT_EQ(s.Result("ErrorStr"), "");
@@ -119,7 +120,7 @@ TEST(ProfileList, ExistingUserIsFound) {
 
   // The same folder registered from another computer is another user.
   machine.computer = "WS-02";
-  EXPECT_EQ(AddNewUser(s.request), 0);
+  EXPECT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0);
   std::string id = s.Result("UserID");
   EXPECT_NE(id, Id(2));
   base::TIniFile ini(s.common + "Profiles\\Profiles.ini");
@@ -164,7 +165,7 @@ TEST(ProfileList, NumberChoice) {
   for (const auto& c : cases) {
     TestMachine machine;
     Tree s(c.list);
-    ASSERT_EQ(AddNewUser(s.request), 0) << c.what << ": " << s.Result("ErrorStr");
+    ASSERT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0) << c.what << ": " << s.Result("ErrorStr");
     std::string id = s.Result("UserID");
     EXPECT_EQ(base::TIniFile(s.common + "Profiles\\Profiles.ini").ReadString(id, "Number", ""),
               c.number)
@@ -173,14 +174,14 @@ TEST(ProfileList, NumberChoice) {
 }
 
 TEST(ProfileList, NewUserSectionBytes) {
-  TestEnv env;
-  env.fixedNow = 45356 + (7 * 3600 + 8 * 60 + 9) / 86400.0;
+  testing_support::FaultEnv env(base::Env::Default());
+  env.nowLocal = 45356 + (7 * 3600 + 8 * 60 + 9) / 86400.0;
   TestMachine machine;
   machine.computer = "бух-я";
   Tree s("[Common]\r\nVersion=1\r\n");
   // The user folder given relative-free but without its backslash.
   s.Request(s.common, base::ExcludeTrailingBackslash(s.user), "Главный Бухгалтер");
-  ASSERT_EQ(AddNewUser(s.request, env), 0);
+  ASSERT_EQ(AddNewUser(s.request, env, machine), 0);
   EXPECT_EQ(s.Result("UserID"), "2024030507080913330");
   EXPECT_EQ(s.List(),
             "[Common]\r\nVersion=1\r\n"
@@ -205,20 +206,23 @@ TEST(ProfileList, NetworkFoldersHaveNoComputer) {
   bool drive = s.user.size() > 1 && s.user[1] == ':';
   std::string unc = drive ? "\\\\?\\" + s.user : "\\" + s.user;
   s.Request(s.common, unc, "Кассир");
-  ASSERT_EQ(AddNewUser(s.request), 0) << s.Result("ErrorStr");
+  ASSERT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0) << s.Result("ErrorStr");
   base::TIniFile ini(s.common + "Profiles\\Profiles.ini");
   std::string id = s.Result("UserID");
   EXPECT_EQ(ini.ReadString(id, "Path", ""), unc);
   EXPECT_EQ(ini.ReadString(id, "Computer", "-"), "");
 
-  // A mapped network drive is stored in its network form.
-  if (!drive) GTEST_SKIP() << "no drive letters here";
+#ifdef _WIN32
+  // A mapped network drive is stored in its network form (drive letters
+  // exist only on Windows).
+  ASSERT_TRUE(drive);
   machine.mapped[s.dir.Path()] = "\\\\server\\share\\";
   s.Request(s.common, s.user, "Кассир");
-  ASSERT_EQ(AddNewUser(s.request), 0) << s.Result("ErrorStr");
+  ASSERT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0) << s.Result("ErrorStr");
   id = s.Result("UserID");
   EXPECT_EQ(ini.ReadString(id, "Path", ""), "\\\\server\\share\\Пользователь\\");
   EXPECT_EQ(ini.ReadString(id, "Computer", "-"), "");
+#endif
 }
 
 TEST(ProfileList, Failures) {
@@ -250,7 +254,7 @@ TEST(ProfileList, Failures) {
     put("{U}", s.user);
     put("{M}", s.dir / "missing\\");
     s.dir.Write("work\\profiles.ini", text);
-    EXPECT_EQ(AddNewUser(s.request), -1) << c.error;
+    EXPECT_EQ(AddNewUser(s.request, base::Env::Default(), machine), -1) << c.error;
     EXPECT_EQ(s.Result("Result"), "-1");
     EXPECT_EQ(s.Result("UserID"), "");
     EXPECT_EQ(s.Result("ErrorStr"), c.error);
@@ -262,15 +266,16 @@ TEST(ProfileList, Failures) {
 TEST(ProfileList, UnusableRequestAndUnwritableList) {
   TestMachine machine;
   Tree s("");
-  EXPECT_EQ(AddNewUser(s.dir / "work\\none.ini"), 0);
+  EXPECT_EQ(AddNewUser(s.dir / "work\\none.ini", base::Env::Default(), machine), 0);
   EXPECT_FALSE(base::Env::Default().FileExists(s.dir / "work\\none.ini"));
-  EXPECT_EQ(AddNewUser(s.dir / "work"), 0);  // a folder
+  EXPECT_EQ(AddNewUser(s.dir / "work", base::Env::Default(), machine), 0);  // a folder
   EXPECT_EQ(machine.systemBoxes,
             std::vector<std::string>(2, "Не удалось произвести запись сведений о пользователе."));
 
-  TestEnv env;
-  env.refuseWrites = {"Profiles\\Profiles.ini"};
-  EXPECT_EQ(AddNewUser(s.request, env), -1);
+  testing_support::FaultEnv env(base::Env::Default());
+  env.Fail(testing_support::Op::kOpenWrite, "Profiles\\Profiles.ini")
+      .Fail(testing_support::Op::kOpenShared, "Profiles\\Profiles.ini");
+  EXPECT_EQ(AddNewUser(s.request, env, machine), -1);
   EXPECT_EQ(s.Result("ErrorStr"),
             "Нельзя произвести запись в  " + s.common + "Profiles\\Profiles.ini");
   EXPECT_EQ(s.Result("UserID"), "");

@@ -66,9 +66,10 @@ TEST(SetupTool, RoutinesFromTheCommandLine) {
   EXPECT_EQ(RunTool("link Programs \"" + folder + "\\Обновление\" \"" + target +
                     "\" \" PRG:Zev32\" \"" + dir / "Пользователь\\Bin" + "\""),
             0u);
-  std::string programs = shell::ShellFolderPath(shell::TShellFolder::sfPrograms);
+  std::unique_ptr<shell::ShellPlatform> system = shell::MakeSystemShell(base::Env::Default());
+  std::string programs = shell::ShellFolderPath(shell::TShellFolder::sfPrograms, *system);
   shell::TShellLinkData d;
-  EXPECT_TRUE(shell::Shell().LoadLink(programs + folder + "\\Обновление.lnk", &d));
+  EXPECT_TRUE(system->LoadLink(programs + folder + "\\Обновление.lnk", &d));
   EXPECT_EQ(d.Target, target);
   EXPECT_EQ(d.Arguments, " PRG:Zev32");
   base::DeleteFolderTree(base::Env::Default(), programs + folder);

@@ -1,10 +1,11 @@
-// Stand-ins for the system in the post-install tests: an Env that passes
-// everything to the real one but can fix the clock and refuse writes, and a
-// Machine with a chosen name, mapped drives and tick values.
+// Stand-ins for the system in the post-install tests: a Machine with a
+// chosen name, mapped drives and tick values, and special folders inside
+// the test's tree. Files go through testing_support::FaultEnv.
 #pragma once
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,39 +17,10 @@
 
 namespace postinstall {
 
-class TestEnv : public base::EnvWrapper {
- public:
-  // When set, NowLocal returns it and sleeping does nothing.
-  double fixedNow = 0;
-  // Writes to a path containing one of these (letter case ignored) fail.
-  std::vector<std::string> refuseWrites;
-
-  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override {
-    if (Refused(p)) return nullptr;
-    return target().OpenWrite(p);
-  }
-  bool Refused(const std::string& p) const {
-    for (const std::string& r : refuseWrites) {
-      if (base::AnsiUpperCase(p).find(base::AnsiUpperCase(r)) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override {
-    if (writable && Refused(p)) return nullptr;
-    return target().OpenShared(p, writable);
-  }
-  double NowLocal() override { return fixedNow != 0 ? fixedNow : target().NowLocal(); }
-  void SleepMs(int ms) override {
-    if (fixedNow == 0) target().SleepMs(ms);
-  }
-};
-
-// Installed while it lives.
+// A machine with a chosen name, mapped drives and tick values; system
+// boxes are recorded.
 class TestMachine : public Machine {
  public:
-  TestMachine() : previous_(SetMachine(this)) {}
-  ~TestMachine() override { SetMachine(previous_); }
-
   std::string computer = "WS-01";
   // Folder prefix (letter case ignored) -> its network form.
   std::map<std::string, std::string> mapped;
@@ -71,9 +43,6 @@ class TestMachine : public Machine {
     return t;
   }
   void ShowSystemError(const std::string& text) override { systemBoxes.push_back(text); }
-
- private:
-  Machine* previous_;
 };
 
 // Special folders inside the test's tree; the links themselves are written
@@ -81,9 +50,8 @@ class TestMachine : public Machine {
 // `refuse` fail.
 class TreeShell : public shell::ShellPlatform {
  public:
-  explicit TreeShell(const std::string& root)
-      : root_(root), previous_(shell::SetShell(this)) {}
-  ~TreeShell() override { shell::SetShell(previous_); }
+  TreeShell(const std::string& root, base::Env& env)
+      : root_(root), system_(shell::MakeSystemShell(env)) {}
   std::string FolderPath(shell::TShellFolder f) override {
     if (f == shell::TShellFolder::sfPrograms) return root_ + "Programs";
     if (f == shell::TShellFolder::sfDesktop) return root_ + "Desktop";
@@ -93,16 +61,16 @@ class TreeShell : public shell::ShellPlatform {
     for (const std::string& r : refuse) {
       if (file.find(r) != std::string::npos) throw shell::EPBShellLink(shell::kErrSaveLink);
     }
-    shell::ShellPlatform::Default().SaveLink(file, data);
+    system_->SaveLink(file, data);
   }
   bool LoadLink(const std::string& file, shell::TShellLinkData* data) override {
-    return shell::ShellPlatform::Default().LoadLink(file, data);
+    return system_->LoadLink(file, data);
   }
   std::vector<std::string> refuse;
 
  private:
   std::string root_;
-  shell::ShellPlatform* previous_;
+  std::unique_ptr<shell::ShellPlatform> system_;
 };
 
 }  // namespace postinstall

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/ini.h"
 #include "base/setup_state.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "postinstall/tests/test_support.h"
 
@@ -16,26 +17,25 @@ using testing_support::TempDir;
 class UpgradeAgent : public ::testing::Test {
  protected:
   void SetUp() override {
-    base::ResetSetupState();
-    base::SetupAnswers.CommonPath = dir / "Общая";
-    base::SetupAnswers.UserPath = dir / "Пользователь";
-    base::SetupDescription.ProgramID = "Zev32";
+    run.SetupAnswers.CommonPath = dir / "Общая";
+    run.SetupAnswers.UserPath = dir / "Пользователь";
+    run.SetupDescription.ProgramID = "Zev32";
     dir.Write("Пользователь\\Bin\\Courier.exe", "exe");
   }
-  void TearDown() override { base::ResetSetupState(); }
 
   std::string Ini() const { return dir.Read("Пользователь\\Bin\\Courier.ini"); }
   std::string Bin() const { return dir / "Пользователь\\Bin\\"; }
 
   TempDir dir;
   base::Env& env = base::Env::Default();
+  base::TSetupRun run;
 };
 
 TEST_F(UpgradeAgent, FreshSettings) {
-  UpdateUpgradeAgentSettings();
+  UpdateUpgradeAgentSettings(run, env);
   // The answers keep the backslashes added for later steps.
-  EXPECT_EQ(base::SetupAnswers.CommonPath, dir / "Общая\\");
-  EXPECT_EQ(base::SetupAnswers.UserPath, dir / "Пользователь\\");
+  EXPECT_EQ(run.SetupAnswers.CommonPath, dir / "Общая\\");
+  EXPECT_EQ(run.SetupAnswers.UserPath, dir / "Пользователь\\");
   EXPECT_TRUE(env.DirectoryExists(dir / "Общая\\Upgrade\\Files"));
   EXPECT_EQ(Ini(),
             "[Common]\r\nUpgradeFilesDir=" + dir / "Общая\\Upgrade\\Files" +
@@ -44,23 +44,23 @@ TEST_F(UpgradeAgent, FreshSettings) {
 
   // Installed again into the same folder: nothing changes.
   std::string before = Ini();
-  base::SetupDescription.ProgramID = "ZEV32";
-  UpdateUpgradeAgentSettings();
+  run.SetupDescription.ProgramID = "ZEV32";
+  UpdateUpgradeAgentSettings(run, env);
   EXPECT_EQ(Ini(), before);
 
   // The same program for a second user folder gets a section of its own.
   dir.Write("Второй\\Bin\\Courier.exe", "exe");
-  base::SetupAnswers.UserPath = dir / "Второй\\";
+  run.SetupAnswers.UserPath = dir / "Второй\\";
   dir.Write("Второй\\Bin\\Courier.ini", before);
-  UpdateUpgradeAgentSettings();
-  base::TIniFile second(dir / "Второй\\Bin\\Courier.ini");
+  UpdateUpgradeAgentSettings(run, env);
+  base::TIniFile second(dir / "Второй\\Bin\\Courier.ini", env);
   EXPECT_EQ(second.ReadString("Program2", "ExeDir", ""), dir / "Второй\\Bin\\");
   EXPECT_EQ(second.ReadInteger("General", "ActiveProgramCount", 0), 2);
 }
 
 TEST_F(UpgradeAgent, NoAgentNoFile) {
   env.RemoveFile(Bin() + "Courier.exe");
-  UpdateUpgradeAgentSettings();
+  UpdateUpgradeAgentSettings(run, env);
   EXPECT_FALSE(env.FileExists(Bin() + "Courier.ini"));
   EXPECT_FALSE(env.DirectoryExists(dir / "Общая\\Upgrade"));
 }
@@ -80,7 +80,7 @@ TEST_F(UpgradeAgent, ExistingFolderAndList) {
     return text;
   };
   dir.Write("Пользователь\\Bin\\Courier.ini", fill(programs));
-  UpdateUpgradeAgentSettings();
+  UpdateUpgradeAgentSettings(run, env);
   EXPECT_EQ(Ini(), fill(programs));  // listed in Program2 (letter case aside)
   EXPECT_FALSE(env.DirectoryExists(dir / "Общая\\Upgrade"));
 
@@ -88,8 +88,8 @@ TEST_F(UpgradeAgent, ExistingFolderAndList) {
   std::string noMatch = programs;
   noMatch.replace(noMatch.find("ProgramID=zev32"), 15, "ProgramID=Abc32");
   dir.Write("Пользователь\\Bin\\Courier.ini", fill(noMatch));
-  UpdateUpgradeAgentSettings();
-  base::TIniFile ini(Bin() + "Courier.ini");
+  UpdateUpgradeAgentSettings(run, env);
+  base::TIniFile ini(Bin() + "Courier.ini", env);
   EXPECT_EQ(ini.ReadInteger("General", "ActiveProgramCount", 0), 4);
   EXPECT_EQ(ini.ReadString("Program4", "ProgramID", ""), "Zev32");
   EXPECT_EQ(ini.ReadString("Program4", "UpgradeExe", ""), Bin());
@@ -98,7 +98,7 @@ TEST_F(UpgradeAgent, ExistingFolderAndList) {
   dir.Write("Пользователь\\Bin\\Courier.ini",
             "[General]\r\nActiveProgramCount=1\r\n[Program1]\r\nProgramID=A\r\n"
             "[Program2]\r\nProgramID=B\r\nUpgradeExe=x\r\nExeDir=x\r\n");
-  UpdateUpgradeAgentSettings();
+  UpdateUpgradeAgentSettings(run, env);
   EXPECT_EQ(ini.ReadString("Program2", "ProgramID", ""), "Zev32");
   EXPECT_EQ(ini.ReadString("Program2", "ExeDir", ""), Bin());
   EXPECT_EQ(ini.ReadInteger("General", "ActiveProgramCount", 0), 2);
@@ -106,23 +106,24 @@ TEST_F(UpgradeAgent, ExistingFolderAndList) {
 }
 
 TEST_F(UpgradeAgent, NoProgramIdAndDamagedCount) {
-  base::SetupDescription.ProgramID = "";
-  UpdateUpgradeAgentSettings();
+  run.SetupDescription.ProgramID = "";
+  UpdateUpgradeAgentSettings(run, env);
   EXPECT_EQ(Ini(), "[Common]\r\nUpgradeFilesDir=" + dir / "Общая\\Upgrade\\Files" + "\r\n");
 
   // A huge count is no reason to stall: only the sections present count.
-  base::SetupDescription.ProgramID = "Zev32";
+  run.SetupDescription.ProgramID = "Zev32";
   dir.Write("Пользователь\\Bin\\Courier.ini", "[General]\r\nActiveProgramCount=2000000000\r\n");
-  UpdateUpgradeAgentSettings();
-  base::TIniFile ini(Bin() + "Courier.ini");
+  UpdateUpgradeAgentSettings(run, env);
+  base::TIniFile ini(Bin() + "Courier.ini", env);
   EXPECT_EQ(ini.ReadString("Program2000000001", "ProgramID", ""), "Zev32");
 }
 
 TEST_F(UpgradeAgent, UnwritableSettingsEscape) {
-  TestEnv failing;
-  failing.refuseWrites = {"Courier.ini"};
+  testing_support::FaultEnv failing(env);
+  failing.Fail(testing_support::Op::kOpenWrite, "Courier.ini")
+      .Fail(testing_support::Op::kOpenShared, "Courier.ini");
   try {
-    UpdateUpgradeAgentSettings(failing);
+    UpdateUpgradeAgentSettings(run, failing);
     ADD_FAILURE() << "no error";
   } catch (const base::EInOutError& e) {
     EXPECT_EQ(e.Message(), "Нельзя произвести запись в  " + Bin() + "Courier.ini");

@@ -18,9 +18,6 @@ using testing_support::TempDir;
 // remembers the fields; can be told to fail.
 class FakeShell : public ShellPlatform {
  public:
-  FakeShell() : previous_(SetShell(this)) {}
-  ~FakeShell() override { SetShell(previous_); }
-
   std::string FolderPath(TShellFolder folder) override {
     auto it = folders.find(folder);
     return it == folders.end() ? std::string() : it->second;
@@ -42,19 +39,16 @@ class FakeShell : public ShellPlatform {
   std::map<TShellFolder, std::string> folders;
   std::map<std::string, TShellLinkData> saved;
   bool fail = false;
-
- private:
-  ShellPlatform* previous_;
 };
 
 TEST(ShellLink, FolderPathAddsBackslash) {
   FakeShell fake;
   fake.folders[TShellFolder::sfPrograms] = "C:\\Start\\Programs";
   fake.folders[TShellFolder::sfDesktop] = "C:\\Desktop\\";
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfPrograms), "C:\\Start\\Programs\\");
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfDesktop), "C:\\Desktop\\");
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfFonts), "");
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfNone), "");
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfPrograms, fake), "C:\\Start\\Programs\\");
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfDesktop, fake), "C:\\Desktop\\");
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfFonts, fake), "");
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfNone, fake), "");
   EXPECT_STREQ(ShellFolderValueName(TShellFolder::sfStartMenu), "Start Menu");
   EXPECT_STREQ(ShellFolderValueName(TShellFolder::sfTemplates), "Templates");
 }
@@ -79,14 +73,14 @@ TEST(ShellLink, FileNameRules) {
       {TShellFolder::sfDesktop, "Программа", "Программа.lnk"},  // folder unknown
   };
   for (const Case& c : cases) {
-    TPBShellLink link;
+    TPBShellLink link(base::Env::Default(), fake);
     link.SetShellFolder(c.folder);
     link.SetFileName(c.name);
     EXPECT_EQ(link.FileName(), c.expected) << c.name;
   }
 
   // Setting the folder afterwards only puts its path in front.
-  TPBShellLink link;
+  TPBShellLink link(base::Env::Default(), fake);
   link.SetFileName("Программа.lnk");
   link.SetShellFolder(TShellFolder::sfPrograms);
   EXPECT_EQ(link.FileName(), "P:\\Programs\\Программа.lnk");
@@ -97,7 +91,8 @@ TEST(ShellLink, FileNameRules) {
 }
 
 TEST(ShellLink, StoredForms) {
-  TPBShellLink link;
+  FakeShell fake;
+  TPBShellLink link(base::Env::Default(), fake);
   EXPECT_EQ(link.WindowState(), TWindowState::wsNormal);
   EXPECT_EQ(link.Data().ShowCommand, 0);
   struct {
@@ -140,7 +135,7 @@ TEST(ShellLink, CreateShellLinkWritesUnderTheFolder) {
   info.Target = dir / "user\\Bin\\Probe32.exe";
   info.Arguments = " PRG:Zev32";
   info.WorkingDir = dir / "user\\Bin";
-  ASSERT_TRUE(CreateShellLink(info));
+  ASSERT_TRUE(CreateShellLink(info, base::Env::Default(), fake));
   std::string file = dir / "Programs\\Тарнел\\Служебные\\Диагностика.lnk";
   ASSERT_EQ(fake.saved.count(file), 1u);
   EXPECT_EQ(fake.saved[file].Target, info.Target);
@@ -151,7 +146,7 @@ TEST(ShellLink, CreateShellLinkWritesUnderTheFolder) {
 
   // Again: the link is written over the existing one.
   info.Arguments = "";
-  ASSERT_TRUE(CreateShellLink(info));
+  ASSERT_TRUE(CreateShellLink(info, base::Env::Default(), fake));
   EXPECT_EQ(fake.saved.size(), 1u);
   EXPECT_EQ(fake.saved[file].Arguments, "");
 }
@@ -167,28 +162,28 @@ TEST(ShellLink, CreateShellLinkFailures) {
   info.ShellFolder = TShellFolder::sfPrograms;
   info.LinkName = "Тарнел\\Программа";
   info.Target = dir / "missing.exe";
-  EXPECT_FALSE(CreateShellLink(info));
+  EXPECT_FALSE(CreateShellLink(info, base::Env::Default(), fake));
   EXPECT_FALSE(env.DirectoryExists(dir / "Programs"));  // nothing made on the way
 
   info.Target = dir / "t.exe";
   fake.fail = true;
-  EXPECT_FALSE(CreateShellLink(info));
+  EXPECT_FALSE(CreateShellLink(info, base::Env::Default(), fake));
   fake.fail = false;
 
   // Strings beyond the shell's buffers are refused, not cut.
   TLinkInfo longOne = info;
   longOne.Arguments = std::string(256, 'a');
-  EXPECT_FALSE(CreateShellLink(longOne));
+  EXPECT_FALSE(CreateShellLink(longOne, base::Env::Default(), fake));
   longOne.Arguments = std::string(255, 'a');
-  EXPECT_TRUE(CreateShellLink(longOne));
+  EXPECT_TRUE(CreateShellLink(longOne, base::Env::Default(), fake));
   longOne.WorkingDir = std::string(256, 'w');
-  EXPECT_FALSE(CreateShellLink(longOne));
+  EXPECT_FALSE(CreateShellLink(longOne, base::Env::Default(), fake));
   longOne = info;
   longOne.LinkName = std::string(300, 'n');
-  EXPECT_FALSE(CreateShellLink(longOne));
+  EXPECT_FALSE(CreateShellLink(longOne, base::Env::Default(), fake));
   EXPECT_EQ(fake.saved.size(), 1u);
 
-  TPBShellLink link;
+  TPBShellLink link(env, fake);
   link.SetFileName(dir / "d.lnk");
   link.SetDescription(std::string(256, 'd'));
   try {

@@ -13,6 +13,12 @@
 namespace shell {
 namespace {
 
+// The system's shell, for the whole test program.
+ShellPlatform& Shell() {
+  static std::unique_ptr<ShellPlatform> shell = MakeSystemShell(base::Env::Default());
+  return *shell;
+}
+
 using testing_support::TempDir;
 
 std::string RegistryFolder(const wchar_t* name) {
@@ -34,7 +40,7 @@ class ProgramsFolder {
       : name_("Тарнел тест " + base::IntToStr(::GetCurrentProcessId()) + "-" +
               base::IntToStr(::GetTickCount())) {}
   ~ProgramsFolder() {
-    base::DeleteFolderTree(base::Env::Default(), ShellFolderPath(TShellFolder::sfPrograms) + name_);
+    base::DeleteFolderTree(base::Env::Default(), ShellFolderPath(TShellFolder::sfPrograms, Shell()) + name_);
   }
   const std::string& Name() const { return name_; }
 
@@ -45,10 +51,10 @@ class ProgramsFolder {
 TEST(ShellLinkWin, SpecialFoldersFromTheRegistry) {
   std::string programs = RegistryFolder(L"Programs");
   ASSERT_FALSE(programs.empty());
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfPrograms), base::IncludeTrailingBackslash(programs));
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfDesktop),
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfPrograms, Shell()), base::IncludeTrailingBackslash(programs));
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfDesktop, Shell()),
             base::IncludeTrailingBackslash(RegistryFolder(L"Desktop")));
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfNone), "");
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfNone, Shell()), "");
 }
 
 TEST(ShellLinkWin, LinksUnderProgramsReadBack) {
@@ -63,9 +69,9 @@ TEST(ShellLinkWin, LinksUnderProgramsReadBack) {
   info.Target = target;
   info.Arguments = " PRG:Zev32";
   info.WorkingDir = dir / "Пользователь\\Bin";
-  ASSERT_TRUE(CreateShellLink(info));
+  ASSERT_TRUE(CreateShellLink(info, base::Env::Default(), Shell()));
 
-  std::string file = ShellFolderPath(TShellFolder::sfPrograms) + folder.Name() +
+  std::string file = ShellFolderPath(TShellFolder::sfPrograms, Shell()) + folder.Name() +
                      "\\Обновление\\Тарнел ВЭД 2.5.lnk";
   ASSERT_TRUE(base::Env::Default().FileExists(file));
   TShellLinkData back;
@@ -77,7 +83,7 @@ TEST(ShellLinkWin, LinksUnderProgramsReadBack) {
   // Written again with other fields: the existing link is replaced.
   info.Arguments = "";
   info.WorkingDir = dir / "Пользователь";
-  ASSERT_TRUE(CreateShellLink(info));
+  ASSERT_TRUE(CreateShellLink(info, base::Env::Default(), Shell()));
   ASSERT_TRUE(Shell().LoadLink(file, &back));
   EXPECT_EQ(back.Arguments, "");
   EXPECT_EQ(back.WorkingDir, dir / "Пользователь");
@@ -87,7 +93,7 @@ TEST(ShellLinkWin, LinksUnderProgramsReadBack) {
 TEST(ShellLinkWin, EveryFieldRoundTrips) {
   TempDir dir;
   dir.Write("prog.exe", "exe");
-  TPBShellLink link;
+  TPBShellLink link(base::Env::Default(), Shell());
   link.SetFileName(dir / "Ярлыки\\Полный");
   link.SetTarget(dir / "prog.exe");
   link.SetDescription("Описание ярлыка");
@@ -121,7 +127,7 @@ TEST(ShellLinkWin, WorksWhenTheThreadAlreadyHasCom) {
   TLinkInfo info;
   info.LinkName = dir / "com";
   info.Target = dir / "prog.exe";
-  EXPECT_TRUE(CreateShellLink(info));
+  EXPECT_TRUE(CreateShellLink(info, base::Env::Default(), Shell()));
   ::CoUninitialize();
   EXPECT_TRUE(base::Env::Default().FileExists(dir / "com.lnk"));
 }
@@ -131,7 +137,7 @@ TEST(ShellLinkWin, UnwritableLinkIsTheLinkError) {
   dir.Write("prog.exe", "exe");
   dir.Write("taken\\x", "");  // a folder where the link file should go
   base::Env::Default().CreateDir(dir / "taken\\busy.lnk");
-  TPBShellLink link;
+  TPBShellLink link(base::Env::Default(), Shell());
   link.SetFileName(dir / "taken\\busy");
   link.SetTarget(dir / "prog.exe");
   try {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/env.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "postinstall/database_map.h"
@@ -31,12 +32,13 @@ int Usage() {
 
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
+  base::Env& env = base::Env::Default();
   const std::string& command = args[0];
   if (base::SameText(command, "addnewuser") && args.size() == 2) {
-    return postinstall::AddNewUser(args[1]) == 0 ? 0 : 1;
+    return postinstall::AddNewUser(args[1], env, postinstall::Machine::Default()) == 0 ? 0 : 1;
   }
   if (base::SameText(command, "dbmap") && args.size() == 2) {
-    return postinstall::CreateDatabaseMap(args[1]) == 0 ? 0 : 1;
+    return postinstall::CreateDatabaseMap(args[1], env) == 0 ? 0 : 1;
   }
   if (base::SameText(command, "link") && args.size() >= 4 && args.size() <= 6) {
     shell::TLinkInfo info;
@@ -51,7 +53,7 @@ int Run(const std::vector<std::string>& args) {
     info.Target = args[3];
     if (args.size() > 4) info.Arguments = args[4];
     if (args.size() > 5) info.WorkingDir = args[5];
-    return shell::CreateShellLink(info) ? 0 : 1;
+    return shell::CreateShellLink(info, env, *shell::MakeSystemShell(env)) ? 0 : 1;
   }
   return Usage();
 }

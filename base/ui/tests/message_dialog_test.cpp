@@ -14,10 +14,7 @@ using testing_support::OnWindow;
 
 class MessageDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { previous_ = base::SetMessages(&service_); }
-  void TearDown() override { base::SetMessages(previous_); }
   MessageDialogService service_;
-  base::MessageService* previous_ = nullptr;
 };
 
 TEST_F(MessageDialogTest, ErrorBox) {
@@ -32,7 +29,7 @@ TEST_F(MessageDialogTest, ErrorBox) {
     owner = ::GetWindow(box, GW_OWNER);
     testing_support::PostKey(box, VK_RETURN);
   });
-  base::ShowError("Не найден файл с данными для установки (C:\\_setup.dat).");
+  base::ShowError(service_, "Не найден файл с данными для установки (C:\\_setup.dat).");
   EXPECT_TRUE(check.Done());
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(statics, std::vector<std::string>{"Не найден файл с данными для установки (C:\\_setup.dat)."});
@@ -57,15 +54,14 @@ TEST_F(MessageDialogTest, QuestionAnswers) {
         case kCloseBox: ::PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
       }
     });
-    EXPECT_EQ(base::AskYesNo("Продолжить?"), c.yes) << c.how;
+    EXPECT_EQ(base::AskYesNo(service_, "Продолжить?"), c.yes) << c.how;
     EXPECT_EQ(buttons, (std::vector<std::string>{"&Да", "&Нет"}));
   }
 }
 
 TEST_F(MessageDialogTest, OkBoxClosedWithoutButtonAnswersCancel) {
   OnWindow close("Сообщение", [](HWND box) { ::PostMessageW(box, WM_CLOSE, 0, 0); });
-  EXPECT_EQ(base::Messages().Show("Текст", "Сообщение", base::MsgIcon::kInformation,
-                                  base::MsgButtons::kOk),
+  EXPECT_EQ(service_.Show("Текст", "Сообщение", base::MsgIcon::kInformation, base::MsgButtons::kOk),
             base::MsgResult::kCancel);
 }
 

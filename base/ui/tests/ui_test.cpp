@@ -107,7 +107,7 @@ TEST(Ui, BindsObjectsAndRaisesEvents) {
 
 TEST(Ui, ExceptionInHandlerBecomesStopBox) {
   testing_support::ScriptedMessages messages;
-  TestForm form;
+  TestForm form({.messages = &messages});
   Button button(&form, {.bounds = {8, 8, 75, 25}, .text = "Сбой"});
   button.OnClick = [] { throw base::EError("Ошибка в обработчике"); };
   ClickButton(button.Handle());

@@ -1,5 +1,5 @@
-// The run with the program's own wait window: what is on the screen while
-// each error dialog is up.
+// The post-install step with the program's own wait window: what is on the
+// screen while each error dialog is up.
 #include <gtest/gtest.h>
 
 #include "base/messages.h"
@@ -7,10 +7,10 @@
 #include "base/testing/testing.h"
 #include "base/win/winapi.h"
 #include "components/ui/wait_form.h"
-#include "postinstall/post_install.h"
+#include "launcher/ui/post_install_step.h"
 #include "postinstall/tests/test_support.h"
 
-namespace postinstall {
+namespace launcher {
 namespace {
 
 using components::TTevraWaitSmallForm;
@@ -18,8 +18,6 @@ using components::TTevraWaitSmallForm;
 // Notes the wait window's state at every box.
 class BoxWatcher : public base::MessageService {
  public:
-  BoxWatcher() : previous_(base::SetMessages(this)) {}
-  ~BoxWatcher() override { base::SetMessages(previous_); }
   base::MsgResult Show(const std::string& text, const std::string&, base::MsgIcon,
                        base::MsgButtons) override {
     HWND wnd = TTevraWaitSmallForm::WindowHandle();
@@ -28,32 +26,39 @@ class BoxWatcher : public base::MessageService {
     return base::MsgResult::kOk;
   }
   std::vector<std::string> seen;
-
- private:
-  base::MessageService* previous_;
 };
 
-TEST(PostInstallWin, WaitWindowAroundTheDialogs) {
+TEST(PostInstallStep, WaitWindowAroundTheDialogs) {
   testing_support::TempDir dir;
-  base::ResetSetupState();
-  base::SetupDescription.Program = "Тарнел ВЭД";
-  base::SetupDescription.ProgramFamilyName = "Тарнел";
-  base::SetupDescription.ProgramID = "Zev32";
-  base::SetupDescription.CommandLine = "Bin\\Zev32.exe";
-  base::SetupAnswers.CommonPath = dir / "Общая\\";  // no profile list there
-  base::SetupAnswers.UserPath = dir / "Пользователь";
-  base::SetupAnswers.InstallUser = true;
-  base::SetupAnswers.CreateProgramFolder = true;
-  base::SetupAnswers.UserName = "Кассир";
-  base::WorkFolder = dir.Path();
+  base::TSetupRun run;
+  run.SetupDescription.Program = "Тарнел ВЭД";
+  run.SetupDescription.ProgramFamilyName = "Тарнел";
+  run.SetupDescription.ProgramID = "Zev32";
+  run.SetupDescription.CommandLine = "Bin\\Zev32.exe";
+  run.SetupAnswers.CommonPath = dir / "Общая\\";  // no profile list there
+  run.SetupAnswers.UserPath = dir / "Пользователь";
+  run.SetupAnswers.InstallUser = true;
+  run.SetupAnswers.CreateProgramFolder = true;
+  run.SetupAnswers.UserName = "Кассир";
+  run.WorkFolder = dir.Path();
   dir.Write("Общая\\x", "");
   dir.Write("Пользователь\\Bin\\Zev32.exe", "exe");
-  TreeShell shellInTree(dir.Path());
+  base::Env& env = base::Env::Default();
+  postinstall::TreeShell shellInTree(dir.Path(), env);
   shellInTree.refuse = {"Тарнел ВЭД.lnk"};
-  TestMachine machine;
+  postinstall::TestMachine machine;
   BoxWatcher boxes;
+  RunPlatform platform{env, boxes, shellInTree, machine};
+  struct NoHost : RunHost {
+    HWND Handle() const override { return nullptr; }
+    void WizardFinished() override {}
+    void CopyFinished() override {}
+    void RequestClose() override {}
+    void EndRun() override {}
+    void EndFatal() override {}
+  } host;
 
-  RunPostInstall();
+  PostInstallRun(platform).Run(run, host);
 
   EXPECT_EQ(boxes.seen,
             (std::vector<std::string>{
@@ -63,8 +68,7 @@ TEST(PostInstallWin, WaitWindowAroundTheDialogs) {
   EXPECT_EQ(TTevraWaitSmallForm::WindowHandle(), nullptr);
   EXPECT_EQ(TTevraWaitSmallForm::ShowCount(), 0);
   EXPECT_EQ(TTevraWaitSmallForm::SuspendCount(), 0);
-  base::ResetSetupState();
 }
 
 }  // namespace
-}  // namespace postinstall
+}  // namespace launcher
