@@ -34,7 +34,6 @@ TTevraTabSheet* TTevraPageControl::AddPage(const std::string& caption) {
   } else {
     Realign();
   }
-  if (OnPageListChanged) OnPageListChanged();
   return page;
 }
 
@@ -50,18 +49,11 @@ int TTevraPageControl::IndexOf(const TTevraTabSheet* page) const {
 
 void TTevraPageControl::SetActivePage(TTevraTabSheet* page) {
   if (page == active_ || (page && IndexOf(page) < 0)) return;
-  bool allow = true;
-  if (OnChanging) OnChanging(allow);
-  if (!allow) return;
-  if (active_ && active_->OnLeavePage) active_->OnLeavePage();
   TTevraTabSheet* old = active_;
   active_ = page;
   if (page) page->SetVisible(true);
   if (old) old->SetVisible(false);
   Realign();
-  if (page && page->OnEnterPage) page->OnEnterPage();
-  if (OnChangeActivePage) OnChangeActivePage();
-  if (OnChanged) OnChanged();
 }
 
 RECT TTevraPageControl::AlignRect() const {

@@ -1,9 +1,9 @@
-// The tabbed page control's outline (TTevraPageControl with TTevraTabSheet
-// pages) and the utility routines that go with it. No window of the
-// installer shows a page control: the classes hold the published state and
-// switch pages, which is what FocusNextOrPress and the group box need of
-// them; tabs, navigation buttons and the page-selection window are not
-// drawn. MixColors and LightFaceColor live in components/ui/draw.h.
+// The tabbed page control (TTevraPageControl with TTevraTabSheet pages) and
+// FocusNextOrPress. No window of the installer shows a page control: the
+// classes hold what FocusNextOrPress and the group box ask of them (pages,
+// the active page, disabled sheets); tabs, navigation buttons and the
+// page-selection window are not drawn. MixColors and LightFaceColor live in
+// components/ui/draw.h.
 #pragma once
 
 #include <functional>
@@ -23,26 +23,13 @@ class TTevraTabSheet : public ui::Window {
   TTevraTabSheet(TTevraPageControl* owner, const std::string& caption);
 
   TTevraPageControl* PageControl() const { return owner_; }
-  std::string Caption() const { return Text(); }
-  void SetCaption(const std::string& caption) { SetText(caption); }
   bool Disabled() const { return disabled_; }
   void SetDisabled(bool on) { disabled_ = on; }
   int PageIndex() const;
-  bool TabVisible() const { return tabVisible_; }
-  void SetTabVisible(bool on) { tabVisible_ = on; }
-  const std::string& TagString() const { return tagString_; }
-  void SetTagString(const std::string& s) { tagString_ = s; }
-
-  std::function<void(bool& allow)> OnAllowForwardChange, OnAllowBackwardChange;
-  std::function<void()> OnBeforeUpdatePageData, OnCreatePage, OnChangeData, OnDestroyPage, OnEnterPage,
-      OnCreatePageData, OnLeavePage;
-  std::function<void(int signal)> OnNotifySignal;
 
  private:
   TTevraPageControl* owner_;
   bool disabled_ = false;
-  bool tabVisible_ = true;
-  std::string tagString_;
 };
 
 class TTevraPageControl : public ui::Window {
@@ -64,26 +51,11 @@ class TTevraPageControl : public ui::Window {
   int IndexOf(const TTevraTabSheet* page) const;
 
   TTevraTabSheet* ActivePage() const { return active_; }
-  // Shows the page and hides the others, raising OnChanging (which may
-  // refuse) before and OnChangeActivePage / OnChanged after.
+  // Shows the page and hides the others.
   void SetActivePage(TTevraTabSheet* page);
 
-  // Published state of the outline.
-  bool Clarified = false;
-  bool CreateGroupBoxes = false;
-  bool Beveled = false;
-  bool Border = false;
-  bool DisableTabKeyNavig = false;
-  bool HourGlassOnSwitch = false;
+  // The page area below the captions (PageCaptionHeight, 21 by default).
   int PageCaptionHeight = 21;
-  bool TransparentHit = false;
-
-  std::function<void(bool& allow)> OnChanging;
-  std::function<void()> OnChanged, OnChangeActivePage, OnPageListChanged, OnPageData, OnUpdatePageData;
-  std::function<void(TTevraTabSheet*, int& height)> OnMeasurePageCaption;
-  std::function<void(TTevraTabSheet*, HDC, const RECT&)> OnPaintPageCaption;
-
-  // The page area below the captions.
   RECT AlignRect() const override;
 
  private:
