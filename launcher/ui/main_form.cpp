@@ -95,6 +95,8 @@ void TMainForm::StartRun() {
     steps_.wizard->RunUnattended(run_, Param(run_.CommandLineParams, 1),
                                  Param(run_.CommandLineParams, 2));
   }
+  // The task-bar entry first: the main window shows in front of it.
+  ui::ShowApplicationButton();
   ShowForm();
 }
 
@@ -168,7 +170,6 @@ int RunSetup(RunPlatform& platform, const std::string& exePath,
     ui::HandleException(platform.messages);
     return kExitFatal;
   }
-  ui::ShowApplicationButton();
   return ui::Run();
 }
 
