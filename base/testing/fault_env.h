@@ -2,9 +2,9 @@
 // another Env (normally the system's) and, by rules the test sets, fails
 // opens, reads, writes, renames, free-space queries or locks; it can run
 // out of disk space after a byte budget, cut reads short, refuse what
-// Windows refuses, fix the clock, answer drive kinds, free space and which
-// folders exist, and it records every call so a test can see that nothing
-// went around it.
+// Windows refuses, fix the clock, answer drive kinds and free space, take
+// paths elsewhere, and it records every call so a test can see that
+// nothing went around it.
 #pragma once
 
 #include <cstdint>
