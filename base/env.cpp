@@ -30,6 +30,31 @@ bool WriteStringToFile(Env& env, const std::string& path, std::string_view data)
   return file->Close() && ok;
 }
 
+bool RewriteFile(SharedFile& file, std::string_view data) {
+  uint64_t size = 0;
+  if (!file.Size(&size) || size > (uint64_t(1) << 31)) return false;
+  std::string old(static_cast<size_t>(size), '\0');
+  size_t got = 0;
+  if (!file.ReadAt(0, old.data(), old.size(), &got) || got != old.size()) return false;
+  const bool written = (data.size() <= old.size() || file.Truncate(data.size())) &&
+                       file.WriteAt(0, data.data(), data.size()) &&
+                       (data.size() >= old.size() || file.Truncate(data.size()));
+  if (written) return true;
+  file.WriteAt(0, old.data(), old.size());
+  file.Truncate(old.size());
+  return false;
+}
+
+bool RewriteFile(Env& env, const std::string& path, std::string_view data) {
+  const bool existed = env.FileExists(path);
+  std::unique_ptr<SharedFile> file = env.OpenShared(path, true);
+  if (!file) return false;
+  if (RewriteFile(*file, data)) return true;
+  file.reset();
+  if (!existed) env.RemoveFile(path);
+  return false;
+}
+
 void DeleteFolderTree(Env& env, const std::string& path) {
   if (path.size() < 3) return;
   std::string folder = IncludeTrailingBackslash(path);
@@ -46,11 +71,19 @@ void DeleteFolderTree(Env& env, const std::string& path) {
   env.RemoveDir(ExcludeTrailingBackslash(folder));
 }
 
+namespace {
+// One trailing separator off ("\\" or "/", as the path helpers take both).
+std::string WithoutTrailingSeparator(std::string path) {
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+}  // namespace
+
 bool ForceDirectories(Env& env, const std::string& path) {
-  std::string dir = ExcludeTrailingBackslash(path);
+  std::string dir = WithoutTrailingSeparator(path);
   if (dir.empty()) return false;
   if (env.DirectoryExists(dir)) return true;
-  std::string parent = ExcludeTrailingBackslash(ExtractFilePath(dir));
+  std::string parent = WithoutTrailingSeparator(ExtractFilePath(dir));
   // Stop at a drive ("C:"), a root ("\"), a share root or the path itself.
   if (!parent.empty() && parent != dir && parent.back() != ':' &&
       parent != "\\" && !env.DirectoryExists(parent)) {

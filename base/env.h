@@ -214,9 +214,24 @@ class EnvWrapper : public Env {
   Env* target_;
 };
 
-// Whole-file helpers over an Env.
+// Whole-file helpers over an Env. WriteStringToFile creates the file or
+// empties an existing one first (and Windows refuses that over a hidden or
+// system file): for new files and outputs, not for settings files.
 bool ReadFileToString(Env& env, const std::string& path, std::string* data);
 bool WriteStringToFile(Env& env, const std::string& path, std::string_view data);
+
+// Saves a settings file: its whole content becomes `data`, written into the
+// same file (its identity, hidden, system and other attributes stay), or a
+// new file when there is none. A save that fails (a full disk, a refused
+// write or cut, a read-only file) leaves the file as it was, bytes and
+// length, and removes a file it created.
+bool RewriteFile(Env& env, const std::string& path, std::string_view data);
+// The same on a file already open for reading and writing (a caller holding
+// a lock on it): the old bytes are read first; a longer content first grows
+// the file, so that a full disk fails before anything is overwritten; on any
+// failure the old bytes and length are put back (into space the file
+// already had, so this works on a full disk as well).
+bool RewriteFile(SharedFile& file, std::string_view data);
 
 // Deletes a folder with everything in it: each entry whose attribute set is
 // exactly kAttrDirectory is deleted the same way, every other entry as a

@@ -142,7 +142,17 @@ class PosixSharedFile : public SharedFile {
     }
     return true;
   }
-  bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+  bool Truncate(uint64_t size) override {
+    // Growing takes the disk space at once, as it does on Windows, so that
+    // a full disk is found here rather than in a later write.
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) < size) {
+      const int r = ::posix_fallocate(fd_, st.st_size, static_cast<off_t>(size) - st.st_size);
+      if (r == 0) return true;
+      if (r != EINVAL && r != EOPNOTSUPP) return false;
+    }
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  }
   bool TryLock(uint64_t offset, uint64_t length) override { return Lock(F_WRLCK, offset, length); }
   bool Unlock(uint64_t offset, uint64_t length) override { return Lock(F_UNLCK, offset, length); }
 

@@ -42,6 +42,7 @@ std::string_view TrimBlanksLeft(std::string_view s) {
 struct Line {
   enum Kind { kBlank, kSection, kKey } kind = kBlank;
   std::string raw;    // the line as stored (ANSI, or UTF-8 for Unicode files), no line end
+  std::string end = "\r\n";  // its line end as stored ("" for a last line without one)
   std::string name;   // section: between "[" and the last "]"; key: before "="; trimmed, Windows-1251
   std::string value;  // key: trimmed value, quotes still on
   bool hasValue = false;  // key: the line has an "="
@@ -114,7 +115,7 @@ Document ParseDocument(std::string_view data) {
   } else {
     text = std::string(data);
   }
-  // A line ends at CR LF, LF or a lone CR.
+  // A line ends at CR LF, LF or a lone CR; each keeps its own end.
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
@@ -123,8 +124,13 @@ Document ParseDocument(std::string_view data) {
     pos = end;
     if (pos < text.size() && text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n') ++pos;
+    doc.lines.back().end = text.substr(end, pos - end);
   }
   return doc;
+}
+
+EInOutError WriteError(const std::string& path) {
+  return EInOutError(Format("Нельзя произвести запись в  %s", {path}));
 }
 
 std::optional<Document> Load(Env& env, const std::string& path) {
@@ -138,16 +144,29 @@ Document LoadOrEmpty(Env& env, const std::string& path) {
   return doc ? std::move(*doc) : Document();
 }
 
+// The document a write starts from: a missing file is an empty one, but a
+// file that exists and cannot be read is never replaced by the few lines of
+// one write.
+Document LoadForWrite(Env& env, const std::string& path) {
+  if (std::optional<Document> doc = Load(env, path)) return std::move(*doc);
+  if (env.FileExists(path)) throw WriteError(path);
+  return Document();
+}
+
 // A line made by the writer, from Windows-1251 text.
 Line MakeLine(const std::string& text, Encoding enc) {
   return ParseLine(enc == Encoding::kAnsi ? text : AnsiToUtf8(text), enc);
 }
 
+// The file's bytes are replaced in place (RewriteFile): a hidden or system
+// file is written as any other, and a failed write leaves it as it was.
 void Save(Env& env, const std::string& path, const Document& doc) {
   std::string text;
-  for (const Line& l : doc.lines) {
+  for (size_t i = 0; i < doc.lines.size(); ++i) {
+    const Line& l = doc.lines[i];
     text += l.raw;
-    text += "\r\n";
+    // A last line without an end gets one when the writer put a line after it.
+    text += l.end.empty() && i + 1 < doc.lines.size() ? "\r\n" : l.end;
   }
   std::string out;
   switch (doc.encoding) {
@@ -156,9 +175,7 @@ void Save(Env& env, const std::string& path, const Document& doc) {
     case Encoding::kUtf16Le: out = "\xFF\xFE" + Utf8ToUtf16Bytes(text, false); break;
     case Encoding::kUtf16Be: out = "\xFE\xFF" + Utf8ToUtf16Bytes(text, true); break;
   }
-  if (!WriteStringToFile(env, path, out)) {
-    throw EInOutError(Format("Нельзя произвести запись в  %s", {path}));
-  }
+  if (!RewriteFile(env, path, out)) throw WriteError(path);
 }
 
 std::string Unquote(const std::string& v) {
@@ -248,7 +265,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  Document doc = LoadOrEmpty(*env_, path_);
+  Document doc = LoadForWrite(*env_, path_);
   std::string name(TrimBlanks(key));
   // Leading blanks of the value are not written (they would not be read).
   std::string v(TrimBlanksLeft(value));
@@ -265,8 +282,10 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     if (k != std::string::npos) {
       Line& line = doc.lines[k];
       if (line.hasValue && line.value == v) return;  // nothing to change
-      // The key keeps its spelling in the file.
-      line = MakeLine(line.name + "=" + v, doc.encoding);
+      // The key keeps its spelling in the file, and the line its end.
+      Line changed = MakeLine(line.name + "=" + v, doc.encoding);
+      changed.end = line.end;
+      line = std::move(changed);
     } else {
       // After the section's last non-blank line.
       size_t at = s->end;

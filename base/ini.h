@@ -16,12 +16,16 @@
 //    (with its trailing spaces removed); a key with nothing after "=" yields
 //    the empty string;
 //  - key lists leave out lines without "=" and comment lines (";...").
-// Writing keeps every other line of the file as it was (the system's own
-// writer rewrites the whole file; the values read are the same), creates
-// the file, the section (at the end) and the key (after the section's last
-// line) as needed, and drops the value's leading blanks. Lines end in CR LF.
-// A file that starts with a UTF-8 or UTF-16 byte-order mark is read as that
-// text and written back in it, untouched lines byte for byte.
+// Writing keeps every other line of the file byte for byte with its own
+// line end (the system's own writer rewrites the whole file; the values
+// read are the same), creates the file, the section (at the end) and the
+// key (after the section's last non-blank line) as needed, and drops the
+// value's leading blanks. Lines the writer makes end in CR LF. A file that
+// starts with a UTF-8 or UTF-16 byte-order mark is read as that text and
+// written back in it, untouched lines byte for byte.
+// The file is rewritten in place (RewriteFile): hidden and system files are
+// written as any other, and a write that fails (a full disk, a read-only
+// file, an existing file that cannot be read) leaves the file as it was.
 //
 // Every call reads the file afresh (as the profile API does), so two
 // TIniFile objects on one file see each other's writes.

@@ -81,10 +81,12 @@ int64_t StrToIntDef(std::string_view s, int64_t def) {
 }
 
 namespace {
-size_t LastDelimiter(std::string_view path) {
-  size_t p = path.find_last_of("\\:");
-  return p;
-}
+// What ends a folder or drive part of a path, and the same with the dot that
+// starts an extension.
+constexpr const char* kSeparators = "\\/:";
+constexpr const char* kSeparatorsAndDot = ".\\/:";
+
+size_t LastDelimiter(std::string_view path) { return path.find_last_of(kSeparators); }
 }  // namespace
 
 std::string ExtractFilePath(std::string_view path) {
@@ -98,13 +100,13 @@ std::string ExtractFileName(std::string_view path) {
 }
 
 std::string ExtractFileExt(std::string_view path) {
-  size_t p = path.find_last_of(".\\:");
+  size_t p = path.find_last_of(kSeparatorsAndDot);
   if (p == std::string_view::npos || path[p] != '.') return std::string();
   return std::string(path.substr(p));
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view ext) {
-  size_t p = path.find_last_of(".\\:");
+  size_t p = path.find_last_of(kSeparatorsAndDot);
   std::string out(path);
   if (p != std::string_view::npos && path[p] == '.') out.resize(p);
   out += ext;

@@ -49,10 +49,13 @@ std::string IntToStr(int64_t v);
 // Decimal text (optional sign, surrounding blanks allowed) or `def`.
 int64_t StrToIntDef(std::string_view s, int64_t def);
 
-// Path pieces on Windows-1251 paths with "\" (and ":" for the drive).
-std::string ExtractFilePath(std::string_view path);  // up to and with the last "\" or ":"
-std::string ExtractFileName(std::string_view path);  // after the last "\" or ":"
+// Path pieces on Windows-1251 paths. "\" and "/" both separate folders (the
+// system's file calls take either, and the native build's paths use "/"),
+// ":" ends a drive; the name is what follows the last of the three.
+std::string ExtractFilePath(std::string_view path);  // up to and with the last separator
+std::string ExtractFileName(std::string_view path);  // after the last separator
 std::string ExtractFileExt(std::string_view path);   // from the last "." of the name, with it
+// The name's extension replaced by `ext` (appended when it has none).
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
 }  // namespace base

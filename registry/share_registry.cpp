@@ -118,6 +118,10 @@ std::string SharedNameFor(const std::string& file_name) {
 }  // namespace
 
 bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string_view bytes) {
+  // The backup this write made by moving the file away: put back when
+  // nothing could be written, so the registry is never left as an empty new
+  // file beside its backup.
+  std::string moved_to;
   if (env.FileExists(file_name)) {
     std::string backup = base::ChangeFileExt(file_name, ".bkp");
     if (!base::AnsiSameText(backup, file_name)) {
@@ -126,19 +130,32 @@ bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string
           backup_size != file_size) {
         env.RemoveFile(backup);
       }
-      if (!env.FileExists(backup)) env.RenameFile(file_name, backup);
+      if (!env.FileExists(backup) && env.RenameFile(file_name, backup)) moved_to = backup;
     }
   }
   uint32_t attributes = 0;
-  if (env.GetAttributes(file_name, &attributes) && (attributes & base::kAttrReadOnly)) {
-    env.SetAttributes(file_name, attributes & ~uint32_t(base::kAttrReadOnly));
-  }
+  const bool read_only =
+      env.GetAttributes(file_name, &attributes) && (attributes & base::kAttrReadOnly);
+  if (read_only) env.SetAttributes(file_name, attributes & ~uint32_t(base::kAttrReadOnly));
   std::unique_ptr<base::SharedFile> file = env.OpenShared(file_name, true);
-  if (!file) return false;
-  if (!LockFirstByte(env, *file)) return false;
-  bool ok = file->WriteAt(0, bytes.data(), bytes.size()) && file->Truncate(bytes.size());
-  file->Unlock(0, 1);
-  return ok;
+  const bool opened = file != nullptr;
+  const bool locked = opened && LockFirstByte(env, *file);
+  bool ok = false;
+  if (locked) {
+    // Written into the file as it is; a write that fails (a full disk)
+    // puts the old bytes and length back.
+    ok = base::RewriteFile(*file, bytes);
+    file->Unlock(0, 1);
+  }
+  file.reset();
+  if (ok) return true;
+  if (read_only) env.SetAttributes(file_name, attributes);
+  // The file moved to the backup comes back in place of the new one, which
+  // holds nothing (unless another writer holds it and is writing it).
+  if (!moved_to.empty() && (!opened || (locked && env.RemoveFile(file_name)))) {
+    env.RenameFile(moved_to, file_name);
+  }
+  return false;
 }
 
 // ---- values -----------------------------------------------------------
@@ -243,10 +260,8 @@ void TShareRegistry::LoadFromDisk() {
   if (!env_.FileExists(file_name_)) {
     // Only a missing file is created: one that exists but cannot be opened
     // is never replaced by an empty tree.
-    std::unique_ptr<base::SharedFile> fresh = env_.OpenShared(file_name_, true);
-    std::string empty = EmptyRegistryFile();
-    if (!fresh || !fresh->WriteAt(0, empty.data(), empty.size()) ||
-        !fresh->Truncate(empty.size())) {
+    // A file that cannot be written whole is not left behind.
+    if (!base::RewriteFile(env_, file_name_, EmptyRegistryFile())) {
       throw ERegistryError(
           base::Format("Реестр: Не удалось создать файл реестра %s.", {file_name_}));
     }

@@ -131,9 +131,11 @@ class TShareRegistry : public base::AppMessageHandler {
 // backup whose size differs from the file's is replaced by the file),
 // clears the read-only attribute, opens the file with read and write
 // sharing, locks its first byte (retrying after random 50-99 ms waits for up
-// to 3,000 ms), writes from the start and cuts the file there. False when
-// it could not open or lock the file: the file (or its backup) is then left
-// as it was.
+// to 3,000 ms), writes from the start and cuts the file there (growing it
+// first, so that a full disk fails before anything is overwritten). False
+// when it could not open, lock or write the file: the file (or its backup)
+// is then left as it was; a file moved to the backup by this write is put
+// back, and a read-only attribute cleared by it is set again.
 bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string_view bytes);
 
 }  // namespace registry

@@ -102,9 +102,12 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
         break;
     }
   }
-  // An "=" without a closed value is as broken as an unclosed value.
-  if (state != kName) return false;
-  const std::string left = base::Trim(attr_name);
+  // Only a value opened by its quote and never closed breaks the tag. After
+  // "=" everything up to a quote is passed over: an unquoted value ("b=c",
+  // or "b=" with nothing) drops its attribute, and a "/" passed over that
+  // way does not make the tag an empty-element tag.
+  if (state == kValue) return false;
+  const std::string left = state == kName ? base::Trim(attr_name) : std::string();
   if (left == "/") {
     element->SetSelfClosing(true);
   } else if (!left.empty()) {

@@ -114,9 +114,11 @@ void TXML::SaveToFile(const std::string& file_name) {
     bytes += line;
     bytes += "\r\n";
   }
-  // The whole text is made before the file is touched; opening for writing
-  // cuts an existing file off, so no remains of a longer one stay behind.
-  if (!base::WriteStringToFile(env(), file_name, bytes)) {
+  // The whole text is made before the file is touched, then written into
+  // the existing file from its start and cut there (no remains of a longer
+  // one stay behind; a hidden or system file is written as any other). A
+  // failed write leaves the file as it was.
+  if (!base::RewriteFile(env(), file_name, bytes)) {
     throw base::EInOutError(base::Format("Не удалось записать файл %s.", {file_name}));
   }
 }

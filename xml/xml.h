@@ -229,9 +229,10 @@ class TXML {
   virtual void LoadFromFile(const std::string& file_name);
   // Fills the document from a byte buffer (see ParseXml). Throws EXMLError.
   void Parse(const char* data, int64_t length);
-  // Writes the document to a file, replacing its contents. Throws EXMLError
-  // for a ReadOnly document, base::EInOutError when the file cannot be
-  // written.
+  // Writes the document to a file, replacing its contents in place (the
+  // same file, its attributes kept). Throws EXMLError for a ReadOnly
+  // document, base::EInOutError when the file cannot be written; the file
+  // is then as it was.
   void SaveToFile(const std::string& file_name);
 
   base::Env& env() const { return env_; }

@@ -11,6 +11,13 @@ bool Contains(const std::string& path, const std::string& upperPart) {
   return upperPart.empty() || base::AnsiUpperCase(path).find(upperPart) != std::string::npos;
 }
 
+// How many of n bytes at offset a read may see (ShortReads).
+size_t Readable(const FaultEnv& env, const std::string& path, uint64_t offset, size_t n) {
+  const std::optional<uint64_t> limit = env.ReadLimit(path);
+  if (!limit) return n;
+  return offset >= *limit ? 0 : static_cast<size_t>(std::min<uint64_t>(n, *limit - offset));
+}
+
 class FaultReadable : public base::ReadableFile {
  public:
   FaultReadable(FaultEnv* env, std::string path, std::unique_ptr<base::ReadableFile> f)
@@ -21,7 +28,9 @@ class FaultReadable : public base::ReadableFile {
       *got = 0;
       return false;
     }
-    return f_->ReadAt(offset, buf, n, got);
+    *got = 0;
+    n = Readable(*env_, path_, offset, n);
+    return n == 0 || f_->ReadAt(offset, buf, n, got);
   }
 
  private:
@@ -63,7 +72,9 @@ class FaultShared : public base::SharedFile {
       *got = 0;
       return false;
     }
-    return f_->ReadAt(offset, buf, n, got);
+    *got = 0;
+    n = Readable(*env_, path_, offset, n);
+    return n == 0 || f_->ReadAt(offset, buf, n, got);
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
     if (env_->Check(Op::kWrite, path_)) return false;
@@ -154,6 +165,17 @@ FaultEnv& FaultEnv::Fail(Op op, std::string pathPart, int skip, int times) {
 void FaultEnv::ClearFaults() {
   rules_.clear();
   budget_.reset();
+  readLimit_.reset();
+}
+
+void FaultEnv::ShortReads(uint64_t bytes, std::string pathPart) {
+  readLimit_ = bytes;
+  readLimitPath_ = base::AnsiUpperCase(pathPart);
+}
+
+std::optional<uint64_t> FaultEnv::ReadLimit(const std::string& path) const {
+  if (readLimit_ && Contains(path, readLimitPath_)) return readLimit_;
+  return std::nullopt;
 }
 
 void FaultEnv::DiskFull(uint64_t budget, std::string pathPart) {
@@ -317,6 +339,12 @@ std::unique_ptr<base::WritableFile> FaultEnv::OpenWrite(const std::string& p) {
 
 std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, bool writable) {
   if (Check(Op::kOpenShared, p)) return nullptr;
+  // As Windows: no write access to a read-only file.
+  uint32_t a = 0;
+  if (writable && windowsCreateRules && GetAttributes(p, &a) && !(a & base::kAttrDirectory) &&
+      (a & base::kAttrReadOnly)) {
+    return nullptr;
+  }
   auto f = EnvWrapper::OpenShared(Map(p), writable);
   return f ? std::make_unique<FaultShared>(this, p, std::move(f)) : nullptr;
 }

@@ -1,9 +1,10 @@
 // FaultEnv: the one test Env that fails chosen calls. It forwards to
 // another Env (normally the system's) and, by rules the test sets, fails
 // opens, reads, writes, renames, free-space queries or locks; it can run
-// out of disk space after a byte budget, refuse what Windows refuses, fix
-// the clock, answer drive kinds and free space, and it records every call
-// so a test can see that nothing went around it.
+// out of disk space after a byte budget, cut reads short, refuse what
+// Windows refuses, fix the clock, answer drive kinds and free space, take
+// paths elsewhere, and it records every call so a test can see that
+// nothing went around it.
 #pragma once
 
 #include <cstdint>
@@ -57,11 +58,18 @@ class FaultEnv : public base::EnvWrapper {
   // fits and fails.
   void DiskFull(uint64_t budget, std::string pathPart = {});
 
+  // Reads of files whose path contains `pathPart` see the file end after
+  // `bytes` bytes (a file cut short by another program while it is read);
+  // the size reported at the open stays the old one.
+  void ShortReads(uint64_t bytes, std::string pathPart = {});
+
   // Windows refuses to create a file over an existing hidden, system or
-  // read-only file with normal attributes (CREATE_ALWAYS), and to replace
-  // one by a move; Wine allows some of it. On (the default), these calls
-  // fail here as they do on Windows. The hidden and system bits are kept
-  // by this Env as well, so that they hold where the system has none.
+  // read-only file with normal attributes (CREATE_ALWAYS), to replace one
+  // by a move, and to open a read-only file for writing; Wine allows some
+  // of it, and a POSIX superuser writes read-only files. On (the default),
+  // these calls fail here as they do on Windows. The hidden and system bits
+  // are kept by this Env as well, so that they hold where the system has
+  // none.
   bool windowsCreateRules = true;
 
   // Answers instead of the system's (per root, upper-case letters as given).
@@ -97,6 +105,8 @@ class FaultEnv : public base::EnvWrapper {
   // bytes does not fit (then *fits is what does).
   bool Budget(const std::string& path, uint64_t n, uint64_t* fits);
   void Spend(const std::string& path, uint64_t n);
+  // Where reads of a file with this path end (ShortReads), if anywhere.
+  std::optional<uint64_t> ReadLimit(const std::string& path) const;
 
   // The path a call goes to (after `redirect`).
   std::string Map(const std::string& path) const;
@@ -141,6 +151,8 @@ class FaultEnv : public base::EnvWrapper {
   std::optional<uint64_t> budget_;
   std::string budgetPath_;  // upper-cased
   uint64_t spent_ = 0;
+  std::optional<uint64_t> readLimit_;
+  std::string readLimitPath_;  // upper-cased
   std::map<Op, int> counts_;
   std::map<std::string, uint32_t> hiddenSystem_;  // upper-cased path -> kept bits
 };

@@ -109,6 +109,8 @@ TEST(Env, ForceDirectories) {
   EXPECT_TRUE(ForceDirectories(env, dir / "x\\y\\z\\"));
   EXPECT_TRUE(env.DirectoryExists(dir / "x\\y\\z"));
   EXPECT_TRUE(ForceDirectories(env, dir / "x\\y"));
+  EXPECT_TRUE(ForceDirectories(env, dir / "s/t.u/v/"));  // "/" separates as well
+  EXPECT_TRUE(env.DirectoryExists(dir / "s\\t.u\\v"));
 }
 
 TEST(Env, DosAndDateTimeConversions) {
@@ -163,6 +165,72 @@ TEST(FaultEnv, FailsChosenCallsAndRunsOutOfSpace) {
   existing.reset();
   env.SetAttributes(dir / "hidden.ini", kAttrArchive);
   EXPECT_EQ(dir.Read("hidden.ini"), "old");
+
+  // No write access to a read-only file, whoever runs the test.
+  ASSERT_TRUE(env.SetAttributes(dir / "hidden.ini", kAttrReadOnly));
+  EXPECT_EQ(env.OpenShared(dir / "hidden.ini", true), nullptr);
+  EXPECT_NE(env.OpenShared(dir / "hidden.ini", false), nullptr);
+  env.SetAttributes(dir / "hidden.ini", kAttrArchive);
+
+  // A file cut short under its reader.
+  env.ShortReads(2, "hidden");
+  std::string data;
+  EXPECT_TRUE(ReadFileToString(env, dir / "hidden.ini", &data));
+  EXPECT_EQ(data, "ol");
+  env.ClearFaults();
+}
+
+// A settings file is saved into itself: longer, shorter or new, and on any
+// failure it keeps its bytes, its length and its attributes.
+TEST(Env, RewriteFile) {
+  using testing_support::Op;
+  const std::string old = "[Common]\r\nVersion=1\r\n";
+  struct Case {
+    const char* what;
+    std::string data;
+    void (*fault)(testing_support::FaultEnv& env);  // nullptr: none
+  } cases[] = {
+      {"longer", old + "Extra=2\r\n", nullptr},
+      {"shorter", "[Common]\r\n", nullptr},
+      {"same size", "[Common]\r\nVersion=9\r\n", nullptr},
+      {"empty", "", nullptr},
+      {"longer, disk full", old + old, [](testing_support::FaultEnv& e) { e.DiskFull(0); }},
+      {"longer, disk full in the middle", std::string(5000, 'x'),
+       [](testing_support::FaultEnv& e) { e.DiskFull(100); }},
+      {"longer, write refused", old + old,
+       [](testing_support::FaultEnv& e) { e.Fail(Op::kWrite); }},
+      {"shorter, write refused", "x", [](testing_support::FaultEnv& e) { e.Fail(Op::kWrite); }},
+      {"shorter, cut refused", "x", [](testing_support::FaultEnv& e) { e.Fail(Op::kTruncate); }},
+      {"old bytes unreadable", "x", [](testing_support::FaultEnv& e) { e.Fail(Op::kRead); }},
+      {"not openable", "x", [](testing_support::FaultEnv& e) { e.Fail(Op::kOpenShared); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    testing_support::FaultEnv env(Env::Default());
+    const std::string path = dir / "s.ini";
+    dir.Write("s.ini", old);
+    ASSERT_TRUE(env.SetAttributes(path, kAttrHidden | kAttrSystem));
+    if (c.fault) c.fault(env);
+    EXPECT_EQ(RewriteFile(env, path, c.data), c.fault == nullptr);
+    env.ClearFaults();
+    EXPECT_EQ(dir.Read("s.ini"), c.fault ? old : c.data);
+    uint32_t attributes = 0;
+    ASSERT_TRUE(env.GetAttributes(path, &attributes));
+    EXPECT_EQ(attributes & (kAttrHidden | kAttrSystem), uint32_t(kAttrHidden | kAttrSystem));
+    EXPECT_FALSE(env.Saw(Op::kOpenWrite, "")) << "never emptied by a create";
+    EXPECT_FALSE(env.Saw(Op::kRename, "")) << "never replaced by another file";
+    EXPECT_FALSE(env.Saw(Op::kRemoveFile, ""));
+  }
+
+  // A new file; one that cannot be written is not left behind.
+  TempDir dir;
+  testing_support::FaultEnv env(Env::Default());
+  EXPECT_TRUE(RewriteFile(env, dir / "new.ini", "abc"));
+  EXPECT_EQ(dir.Read("new.ini"), "abc");
+  env.DiskFull(2);
+  EXPECT_FALSE(RewriteFile(env, dir / "full.ini", "abc"));
+  EXPECT_FALSE(env.FileExists(dir / "full.ini"));
 }
 
 }  // namespace

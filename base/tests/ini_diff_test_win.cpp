@@ -56,7 +56,7 @@ std::vector<std::string> SysKeys(const std::string& path, const std::string& s) 
 // Names to ask for: every bracketed or "="-separated name of the file as
 // written, trimmed, upper- and lower-cased, plus a missing one. Only ASCII
 // letters change case here: Wine compares profile names with ASCII-only
-// folding, where Windows (and TIniFile) fold Cyrillic too; Ini.CyrillicNames
+// folding, where Windows (and TIniFile) fold Cyrillic too; Ini.ReadRules
 // covers that natively.
 void Names(const std::string& content, std::set<std::string>* sections,
            std::set<std::string>* keys) {
@@ -239,7 +239,9 @@ const WriteCase kWrites[] = {
     {"blank lines and comments stay readable", "; head\r\n\r\n[S]\r\n  A = 1  \r\n\r\n;c\r\n\r\n[T]\r\nB=2\r\n",
      {{Op::kWrite, "S", "C", "3"}, {Op::kWrite, "T", "B", "two"}, {Op::kDeleteKey, "S", "A"}},
      false},
-    {"lf file", "[S]\nA=1\n", {{Op::kWrite, "S", "B", "2"}}, true},
+    // Untouched lines keep their LF (Ini.WritesKeepUntouchedBytes); the
+    // system's rewrite ends every line in CR LF.
+    {"lf file", "[S]\nA=1\n", {{Op::kWrite, "S", "B", "2"}}, false},
     {"no final line end", "[S]\r\nA=1", {{Op::kWrite, "S", "B", "2"}}, true},
 };
 

@@ -32,14 +32,34 @@ TEST(Strings, TrimAndIntegers) {
   EXPECT_EQ(IntToStr(-9000000000LL), "-9000000000");
 }
 
+// "\\" and "/" both end a folder, ":" a drive; the extension is the name's.
 TEST(Strings, PathPieces) {
-  EXPECT_EQ(ExtractFilePath("C:\\a\\b.txt"), "C:\\a\\");
-  EXPECT_EQ(ExtractFilePath("C:b.txt"), "C:");
-  EXPECT_EQ(ExtractFileName("C:\\a\\b.txt"), "b.txt");
-  EXPECT_EQ(ExtractFileExt("C:\\a.d\\b"), "");
-  EXPECT_EQ(ExtractFileExt("b.tar.gz"), ".gz");
+  struct Case {
+    const char* path;
+    const char* folder;  // ExtractFilePath
+    const char* name;    // ExtractFileName
+    const char* ext;     // ExtractFileExt
+    const char* bkp;     // ChangeFileExt(path, ".bkp")
+  } cases[] = {
+      {"C:\\a\\b.txt", "C:\\a\\", "b.txt", ".txt", "C:\\a\\b.bkp"},
+      {"C:b.txt", "C:", "b.txt", ".txt", "C:b.bkp"},
+      {"C:\\a.d\\b", "C:\\a.d\\", "b", "", "C:\\a.d\\b.bkp"},
+      {"b.tar.gz", "", "b.tar.gz", ".gz", "b.tar.bkp"},
+      {"C:\\x\\", "C:\\x\\", "", "", "C:\\x\\.bkp"},
+      {"d.dir/reg", "d.dir/", "reg", "", "d.dir/reg.bkp"},
+      {"/tmp/x.y/profile.prx", "/tmp/x.y/", "profile.prx", ".prx", "/tmp/x.y/profile.bkp"},
+      {"C:\\a.b/c", "C:\\a.b/", "c", "", "C:\\a.b/c.bkp"},
+      {"C:/a.b\\c", "C:/a.b\\", "c", "", "C:/a.b\\c.bkp"},
+      {"\\\\srv\\share.1/.hidden", "\\\\srv\\share.1/", ".hidden", ".hidden", "\\\\srv\\share.1/.bkp"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+    EXPECT_EQ(ChangeFileExt(c.path, ".bkp"), c.bkp) << c.path;
+  }
   EXPECT_EQ(ChangeFileExt("C:\\x\\setup.exe", ".ini"), "C:\\x\\setup.ini");
-  EXPECT_EQ(ChangeFileExt("C:\\x.y\\setup", ".ini"), "C:\\x.y\\setup.ini");
+  EXPECT_EQ(ChangeFileExt("setup.exe", ""), "setup");
 }
 
 }  // namespace

@@ -281,5 +281,29 @@ TEST(ProfileList, UnusableRequestAndUnwritableList) {
   EXPECT_EQ(s.Result("UserID"), "");
 }
 
+// The user list is hidden and the disk is full: the new user is not
+// registered, and every user already in the list stays there.
+TEST(ProfileList, FullDiskKeepsTheUserList) {
+  TestMachine machine;
+  const std::string list = "[Common]\r\nVersion=1\r\n" + UserSection(Id(1), "01", "C:\\U1\\", "WS-01");
+  Tree s(list);
+  const std::string path = s.common + "Profiles\\Profiles.ini";
+  testing_support::FaultEnv env(base::Env::Default());
+  ASSERT_TRUE(env.SetAttributes(path, base::kAttrHidden | base::kAttrSystem));
+  env.DiskFull(0, "Profiles\\Profiles.ini");
+  EXPECT_EQ(AddNewUser(s.request, env, machine), -1);
+  EXPECT_EQ(s.Result("ErrorStr"), "Нельзя произвести запись в  " + path);
+  EXPECT_EQ(s.List(), list);
+
+  env.ClearFaults();
+  ASSERT_EQ(AddNewUser(s.request, env, machine), 0) << s.Result("ErrorStr");
+  EXPECT_EQ(s.List().substr(0, list.size()), list);
+  EXPECT_EQ(base::TIniFile(path, env).ReadString(s.Result("UserID"), "Number", ""), "02");
+  uint32_t attributes = 0;
+  ASSERT_TRUE(env.GetAttributes(path, &attributes));
+  EXPECT_EQ(attributes & (base::kAttrHidden | base::kAttrSystem),
+            uint32_t(base::kAttrHidden | base::kAttrSystem));
+}
+
 }  // namespace
 }  // namespace postinstall

@@ -209,12 +209,13 @@ TEST(Model, Attributes) {
   EXPECT_EQ(list.Find("ID"), list.Item(0));  // first match, case folded
   EXPECT_EQ(list.Find("none"), nullptr);
   EXPECT_EQ(list.Item(3), nullptr);
-  EXPECT_EQ(list.AsString(),
-            " Id=\"1\" path=\"C:\\a&#47;b &lt;\xF2\xE5\xEA\xF1\xF2&gt; &#60;&#38;&#62;\" id=\"2\"");
+  const std::string written =
+      " Id=\"1\" path=\"C:\\a&#47;b &lt;\xF2\xE5\xEA\xF1\xF2&gt; &#60;&#38;&#62;\" id=\"2\"";
+  EXPECT_EQ(list.AsString(), written);
   TXMLAttributes copy;
   copy.Add("old", "x");
   copy.Assign(list);
-  EXPECT_EQ(copy.AsString(), list.AsString());
+  EXPECT_EQ(copy.AsString(), written);
   copy.Assign(copy);
   EXPECT_EQ(copy.Count(), 3);
   copy.Clear();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "xml/tests/xml_test_util.h"
 #include "xml/xml.h"
@@ -143,7 +144,7 @@ TEST(Parser, FailureMessages) {
       {kUtf8Prolog + "<a>\xC0\x80</a>", bad_char},    // decodes to 0
       {kUtf8Prolog + "<a><!--\xFF--></a>", bad_char},
       {"<?xml version", no_prolog},
-      {"", no_prolog},  // (length 0 is refused earlier; see below)
+      {"no tag at all", no_prolog},
       {kProlog + "x<a/>", between},
       {kProlog + "<![CDATA[x]]><a/>", between},
       {" " + kProlog + "<a/>", prolog_format},
@@ -151,7 +152,8 @@ TEST(Parser, FailureMessages) {
       {"<!-- c -->" + kProlog + "<a/>", prolog_format},
       {"<?xml?><a/>", prolog_format},
       {"<?xml version=\"1.0\" encoding=\"utf-8\"><a/>", prolog_format},  // no "?"
-      {"<?xml version=\"1.0 encoding=\"utf-8\"?><a/>", prolog_format},    // open value
+      // The value closes at the encoding's quote: utf-8" is a name without "=".
+      {"<?xml version=\"1.0 encoding=\"utf-8\"?><a/>", prolog_format},
       {"<?xml version=\"1.0\"?><a/>", prolog_bad},
       {"<?xml version=\"1.1\" encoding=\"utf-8\"?><a/>", prolog_bad},
       {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><a/>", prolog_bad},
@@ -164,7 +166,6 @@ TEST(Parser, FailureMessages) {
       {kProlog + "< a/>", tag_format},
       {kProlog + "<a k=\"v>x</a>", tag_format},  // a raw ">" in a value ends the tag
       {kProlog + "<a k=\"v\" junk>x</a>", tag_format},
-      {kProlog + "<a k=>x</a>", tag_format},
       {kProlog + "<a<b>", tag_format},
       {kProlog + "<a><b k=\"1></b></a>", tag_format},
       {kProlog + "<a></a k=\"1\">", closing_attrs},
@@ -175,7 +176,6 @@ TEST(Parser, FailureMessages) {
       {kProlog + "<a\tk=\"v\"></a>", lost + "/a]"},
   };
   for (const Case& c : cases) {
-    if (c.data.empty()) continue;
     TXML doc;
     EXPECT_EQ(ParseInto(doc, c.data), c.message) << c.data;
   }
@@ -194,6 +194,52 @@ TEST(Parser, FailureMessages) {
   EXPECT_EQ(message([&] { doc.Parse(nullptr, 1); }), "xml.parse: указатель на данные пуст.");
   EXPECT_EQ(message([&] { doc.Parse(data, 0); }), "xml.parse: данные xml пусты.");
   EXPECT_EQ(message([&] { doc.Parse(data, -1); }), "xml.parse: данные xml пусты.");
+}
+
+// After "=" everything up to the first quote is passed over and that quote
+// opens the value: an unquoted value drops its attribute (or hands the next
+// quoted value to it), and the document loads.
+TEST(Parser, AttributeValuesWithoutQuotes) {
+  const TreeCase loads[] = {
+      {kProlog + "<a b=c>x</a>", "a'x'"},
+      {kProlog + "<a k=>x</a>", "a'x'"},
+      {kProlog + "<a k= >x</a>", "a'x'"},
+      {kProlog + "<a b=c d=\"e\">x</a>", "a[b=e]'x'"},
+      {kProlog + "<a b=c d='e' f=\"g\">x</a>", "a[b=e;f=g]'x'"},
+      {kProlog + "<a b=c d>x</a>", "a'x'"},  // "d" is passed over as well
+      {kProlog + "<r><a b=c>1</a><b x=1 y=\"2\"/></r>", "r(a'1',b[x=2]/)"},
+      // A "/" passed over is not an empty-element tag: the element stays open.
+      {kProlog + "<r><a b=c/>t</a></r>", "r(a't')"},
+      // A closing tag whose only attribute is dropped has none.
+      {kProlog + "<a>x</a k=v>", "a'x'"},
+      {kProlog + "<body>\r\n  <Dirs kind=local>\r\n    <Bases>D:\\B\\</Bases>\r\n  </Dirs>\r\n</body>\r\n",
+       "body(Dirs(Bases'D:\\B\\'))"},
+  };
+  for (const TreeCase& c : loads) {
+    TXML doc;
+    EXPECT_EQ(ParseInto(doc, c.data), "") << c.data;
+    EXPECT_EQ(Dump(doc.Root()), c.tree) << c.data;
+  }
+
+  const std::string tag_format =
+      "xml.parse: ошибка извлечения параметров элемента в документе xml [не допустимый формат]";
+  const std::string prolog_bad =
+      "xml.parse: пролог документа xml не является корректным [пролог записан в некорректном виде]";
+  struct Case {
+    std::string data, message;
+  } fails[] = {
+      // The skipped "/" leaves <a> open, so </r> does not close it.
+      {kProlog + "<r><a b=c/></r>", "xml.parse: ошибка в xml документе [потерянная связь тэга /r]"},
+      // The quote after the skip opens a value the tag's end leaves open.
+      {kProlog + "<a b=c d=\"e>x</a>", tag_format},
+      // The prolog's version takes the encoding's value; then it has none.
+      {"<?xml version=1.0 encoding=\"utf-8\"?><a/>", prolog_bad},
+      {"<?xml version=\"1.0\" encoding=utf-8?><a/>", prolog_bad},
+  };
+  for (const Case& c : fails) {
+    TXML doc;
+    EXPECT_EQ(ParseInto(doc, c.data), c.message) << c.data;
+  }
 }
 
 TEST(Parser, FailureKeepsWhatWasBuilt) {
@@ -221,31 +267,6 @@ TEST(Parser, UnclosedSectionsStayLinear) {
   }
 }
 
-// A file system whose reads stop short, to reach the read failure.
-class ShortReadEnv : public base::EnvWrapper {
- public:
-  explicit ShortReadEnv(base::Env& real) : base::EnvWrapper(real) {}
-  class File : public base::ReadableFile {
-   public:
-    explicit File(std::unique_ptr<base::ReadableFile> f) : f_(std::move(f)) {}
-    uint64_t Size() const override { return f_->Size(); }
-    bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-      if (offset >= 4) {
-        *got = 0;
-        return true;
-      }
-      return f_->ReadAt(offset, buf, std::min<size_t>(n, 4 - offset), got);
-    }
-
-   private:
-    std::unique_ptr<base::ReadableFile> f_;
-  };
-  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
-    auto f = target().OpenRead(p);
-    return f ? std::make_unique<File>(std::move(f)) : nullptr;
-  }
-};
-
 TEST(Parser, LoadFromFile) {
   testing_support::TempDir dir;
   dir.Write("empty.xml", "");
@@ -269,7 +290,9 @@ TEST(Parser, LoadFromFile) {
   EXPECT_EQ(load(doc, dir / "\xF4\xE0\xE9\xEB.xml"), "");
   EXPECT_EQ(Dump(doc.Root()), "b/");
 
-  ShortReadEnv short_env(base::Env::Default());
+  // The file ends early under the reader.
+  testing_support::FaultEnv short_env(base::Env::Default());
+  short_env.ShortReads(4);
   TXML cut(short_env);
   EXPECT_EQ(load(cut, dir / "ok.xml"),
             "XML: ошибка чтения из файла " + (dir / "ok.xml") + ". Размер файла " +

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "xml/tests/xml_test_util.h"
 #include "xml/xml.h"
@@ -187,6 +188,93 @@ TEST(Writer, SaveReplacesLongerFile) {
   dir.Write("out.xml", std::string(5000, 'x'));
   TTevraXML doc;
   EXPECT_EQ(SaveAndRead(doc, dir), kProlog + "<body></body>\r\n");
+}
+
+// Saving writes into the existing file, so a hidden or system settings file
+// (which Windows will not create anew over) is saved and keeps its bits;
+// a save that fails, swallowed or not, leaves the file as it was.
+TEST(Writer, SaveGoesIntoTheFileAndFailsWithoutLoss) {
+  using testing_support::Op;
+  const std::string old = kProlog +
+                          "<body>\r\n  <Dirs>\r\n    <Bases>D:\\B\\</Bases>\r\n    "
+                          "<Dictionary>C:\\J\\</Dictionary>\r\n  </Dirs>\r\n</body>\r\n";
+  const uint32_t kHiddenSystem = base::kAttrHidden | base::kAttrSystem;
+  struct Case {
+    const char* what;
+    void (*fault)(testing_support::FaultEnv& env);
+    bool shorter;  // the new text is shorter than the file
+    uint32_t attributes;
+  } cases[] = {
+      {"disk full", [](testing_support::FaultEnv& e) { e.DiskFull(0); }, false, kHiddenSystem},
+      {"write refused", [](testing_support::FaultEnv& e) { e.Fail(Op::kWrite); }, false,
+       base::kAttrHidden},
+      {"cut refused", [](testing_support::FaultEnv& e) { e.Fail(Op::kTruncate); }, true,
+       base::kAttrSystem},
+      {"read-only", [](testing_support::FaultEnv&) {}, false,
+       base::kAttrReadOnly | base::kAttrHidden},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    testing_support::FaultEnv env(base::Env::Default());
+    const std::string path = dir / "Zev32.conf";
+    dir.Write("Zev32.conf", old);
+    ASSERT_TRUE(env.SetAttributes(path, c.attributes));
+    c.fault(env);
+    TTevraXML doc(env);
+    doc.FileName = path;
+    doc.Load();
+    TXMLElement* dirs = doc.Root().ChildByName("Dirs");
+    if (c.shorter) {
+      dirs->Clear();
+    } else {
+      dirs->ChildByName("Bases")->SetText("E:\\\xC1\xE0\xE7\xFB\\");
+    }
+    EXPECT_THROW(doc.SaveToFile(path), base::EInOutError);
+    doc.Save();  // swallowed
+    env.ClearFaults();
+    uint32_t attributes = 0;
+    ASSERT_TRUE(env.GetAttributes(path, &attributes));
+    EXPECT_EQ(attributes & (kHiddenSystem | base::kAttrReadOnly), c.attributes);
+    env.SetAttributes(path, base::kAttrArchive);
+    EXPECT_EQ(dir.Read("Zev32.conf"), old);
+    EXPECT_FALSE(env.Saw(Op::kOpenWrite, "")) << "never emptied by a create";
+    EXPECT_FALSE(env.Saw(Op::kRename, "")) << "never replaced by another file";
+  }
+
+  testing_support::TempDir dir;
+  testing_support::FaultEnv env(base::Env::Default());
+  const std::string path = dir / "Zev32.conf";
+  dir.Write("Zev32.conf", old);
+  ASSERT_TRUE(env.SetAttributes(path, kHiddenSystem));
+  TTevraXML doc(env);
+  doc.FileName = path;
+  doc.Load();
+  doc.Root().ChildByName("Dirs")->ChildByName("Bases")->SetText("E:\\");
+  doc.Save();
+  EXPECT_EQ(dir.Read("Zev32.conf"),
+            kProlog + "<body>\r\n  <Dirs>\r\n    <Bases>E:\\</Bases>\r\n    "
+                      "<Dictionary>C:\\J\\</Dictionary>\r\n  </Dirs>\r\n</body>\r\n");
+  uint32_t attributes = 0;
+  ASSERT_TRUE(env.GetAttributes(path, &attributes));
+  EXPECT_EQ(attributes & kHiddenSystem, kHiddenSystem);
+}
+
+// A hand-typed attribute without quotes costs only that attribute: the
+// settings file loads, and saving it keeps every other setting.
+TEST(Writer, UnquotedAttributeKeepsTheOtherSettings) {
+  testing_support::TempDir dir;
+  dir.Write("Zev32.conf", kProlog +
+                              "<body>\r\n  <Dirs kind=local>\r\n    <Bases>D:\\B\\</Bases>\r\n"
+                              "    <Dictionary>C:\\J\\</Dictionary>\r\n  </Dirs>\r\n</body>\r\n");
+  TTevraXML doc;
+  doc.FileName = dir / "Zev32.conf";
+  doc.Load();
+  doc.Root().ChildByName("Dirs")->ChildByName("Bases")->SetText("E:\\");
+  doc.Save();
+  EXPECT_EQ(dir.Read("Zev32.conf"),
+            kProlog + "<body>\r\n  <Dirs>\r\n    <Bases>E:\\</Bases>\r\n"
+                      "    <Dictionary>C:\\J\\</Dictionary>\r\n  </Dirs>\r\n</body>\r\n");
 }
 
 TEST(Writer, Failures) {

@@ -1,0 +1,119 @@
+// Writing the disk file when things go wrong: a full disk, refused writes,
+// hidden, system and read-only files, a file whose folder has a dot.
+#include <gtest/gtest.h>
+
+#include "base/testing/fault_env.h"
+#include "base/testing/testing.h"
+#include "registry/disk_file.h"
+#include "registry/share_registry.h"
+#include "registry/tests/registry_test_util.h"
+
+namespace registry {
+namespace {
+
+using testing_support::FaultEnv;
+using testing_support::Op;
+using testing_util::FileBuilder;
+
+constexpr int32_t kSize = 1 << 20;
+constexpr uint32_t kHiddenSystem = base::kAttrHidden | base::kAttrSystem;
+
+// A failed flush leaves the file with its bytes, its length and its
+// attributes, and a file the flush moved to the backup comes back.
+TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
+  const std::string old_file =
+      FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("Users", std::string(300, 'u'), 1, 0).Bytes();
+  const std::string longer = old_file + std::string(100, 'x');
+  const std::string shorter = EmptyRegistryFile();
+  struct Case {
+    const char* what;
+    bool backup;  // a backup of the file's size: the file is written in place
+    uint32_t attributes;
+    void (*fault)(FaultEnv& env);
+    const std::string* bytes;
+  } cases[] = {
+      {"disk full, in place", true, kHiddenSystem, [](FaultEnv& e) { e.DiskFull(0); }, &longer},
+      {"disk full, first backup", false, base::kAttrHidden, [](FaultEnv& e) { e.DiskFull(0); },
+       &longer},
+      {"write refused, in place", true, base::kAttrReadOnly,
+       [](FaultEnv& e) { e.Fail(Op::kWrite); }, &shorter},
+      {"cut refused, in place", true, base::kAttrSystem | base::kAttrReadOnly,
+       [](FaultEnv& e) { e.Fail(Op::kTruncate); }, &shorter},
+      {"cut refused, first backup", false, 0, [](FaultEnv& e) { e.Fail(Op::kTruncate); },
+       &shorter},
+      {"not openable, first backup", false, base::kAttrSystem,
+       [](FaultEnv& e) { e.Fail(Op::kOpenShared); }, &shorter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    FaultEnv env(base::Env::Default());
+    const std::string path = dir / "profile.prx";
+    dir.Write("profile.prx", old_file);
+    if (c.backup) dir.Write("profile.bkp", std::string(old_file.size(), 'b'));
+    ASSERT_TRUE(env.SetAttributes(path, c.attributes | base::kAttrArchive));
+    c.fault(env);
+    EXPECT_FALSE(WriteRegistryFile(env, path, *c.bytes));
+    env.ClearFaults();
+    uint32_t attributes = 0;
+    ASSERT_TRUE(env.GetAttributes(path, &attributes));
+    EXPECT_EQ(attributes & (kHiddenSystem | base::kAttrReadOnly), c.attributes);
+    env.SetAttributes(path, base::kAttrArchive);
+    EXPECT_EQ(dir.Read("profile.prx"), old_file);
+    EXPECT_EQ(env.FileExists(dir / "profile.bkp"), c.backup);
+    EXPECT_FALSE(env.Saw(Op::kOpenWrite, ""));
+  }
+}
+
+// Windows will not create a file anew over a hidden or system one: the
+// flush writes into the file, which keeps its bits.
+TEST(RegistryWrite, HiddenAndSystemFilesAreWrittenInPlace) {
+  testing_support::TempDir dir;
+  FaultEnv env(base::Env::Default());
+  const std::string path = dir / "Profiles.map";
+  dir.Write("Profiles.map", EmptyRegistryFile());
+  dir.Write("Profiles.bkp", EmptyRegistryFile());
+  ASSERT_TRUE(env.SetAttributes(path, kHiddenSystem));
+  {
+    TShareRegistry reg(path, kSize, env);
+    reg.OpenKey("Тевра-Софт\\Map");
+    ASSERT_TRUE(reg.FlushNow());
+    EXPECT_EQ(dir.Read("Profiles.map"), SaveTree(reg.Tree()));
+  }
+  uint32_t attributes = 0;
+  ASSERT_TRUE(env.GetAttributes(path, &attributes));
+  EXPECT_EQ(attributes & kHiddenSystem, kHiddenSystem);
+  EXPECT_EQ(dir.Read("Profiles.bkp"), EmptyRegistryFile());
+  EXPECT_FALSE(env.Saw(Op::kOpenWrite, ""));
+}
+
+// A registry that cannot write its new file whole does not leave it behind.
+TEST(RegistryWrite, NewFileOnAFullDisk) {
+  testing_support::TempDir dir;
+  FaultEnv env(base::Env::Default());
+  env.DiskFull(10);
+  const std::string path = dir / "profile.prx";
+  try {
+    TShareRegistry reg(path, kSize, env);
+    ADD_FAILURE() << "created";
+  } catch (const ERegistryError& e) {
+    EXPECT_EQ(e.Message(), "Реестр: Не удалось создать файл реестра " + path + ".");
+  }
+  EXPECT_FALSE(env.FileExists(path));
+}
+
+// The backup lies beside the file even when "/" separates the folder, whose
+// name has a dot, from a file name without an extension.
+TEST(RegistryWrite, BackupBesideAFileInAFolderWithADot) {
+  testing_support::TempDir dir;
+  base::Env& env = base::Env::Default();
+  dir.Write("d.dir\\reg", "old");
+  const std::string path = dir / "d.dir/reg";
+  ASSERT_TRUE(WriteRegistryFile(env, path, "new"));
+  EXPECT_EQ(dir.Read("d.dir\\reg"), "new");
+  EXPECT_EQ(dir.Read("d.dir\\reg.bkp"), "old");
+  EXPECT_FALSE(env.FileExists(dir / "d.bkp"));
+}
+
+}  // namespace
+}  // namespace registry
