@@ -10,9 +10,13 @@
 namespace package {
 namespace {
 
+using testing_package::AssemblePackage;
+using testing_package::CaptureEnv;
 using testing_package::Codes;
 using testing_package::Crc;
 using testing_package::Note;
+using testing_package::RawDeflate;
+using testing_package::RawMember;
 using testing_package::Recorder;
 using testing_support::TempDir;
 
@@ -163,6 +167,60 @@ TEST(PackageFixtures, PythonWrittenMembers) {
       {"py_methods.zip", "lzma.txt", kUnsupportedMethod, 0, 0},
   };
   for (const MemberCase& c : cases) ExpectMember(PythonCase(c.package), c);
+}
+
+// Members deflated by zlib itself at three levels, of sizes around the
+// multiples of the reader's 64 KiB output buffer: zeros, and noise followed
+// by zeros (the noise flushed as blocks of its own, as streaming writers do,
+// so that the zeros get a block of their own). Where the tail compresses
+// well, zlib has taken the last input byte while it still holds decoded
+// output; such a member is sound and must decode. Each output is compared
+// with the original bytes and zlib's CRC-32 of them.
+TEST(PackageZlib, MembersEndingAroundTheOutputBufferDecode) {
+  std::string noise(3 * 65536, '\0');
+  uint32_t x = 7;
+  for (char& ch : noise) ch = char((x = x * 1664525 + 1013904223) >> 24);
+  std::vector<RawMember> members;
+  std::vector<std::string> originals;
+  for (int level : {1, 6, 9}) {
+    for (size_t k : {1, 2, 3}) {
+      for (int delta : {-1, 0, 1, 2, 10, 100, 258, 259, 1000, 4096}) {
+        for (size_t noisy : {size_t(0), k * 65536 - 3000}) {
+          const size_t size = k * 65536 + delta;
+          std::vector<std::string> parts = {std::string(size - noisy, '\0')};
+          if (noisy) parts.insert(parts.begin(), noise.substr(0, noisy));
+          const std::string name = "L" + std::to_string(level) + "_" + std::to_string(k) + "x64K" +
+                                   (delta < 0 ? "" : "+") + std::to_string(delta) + (noisy ? "_tail" : "_zeros");
+          std::string data = noise.substr(0, noisy) + parts.back();
+          members.push_back({name, 8, RawDeflate(parts, level), uint32_t(size), Crc(data)});
+          originals.push_back(std::move(data));
+        }
+      }
+    }
+  }
+  TempDir dir;
+  dir.Write("_setup.dat", AssemblePackage(members));
+  const std::string pkg = dir / "_setup.dat";
+  CaptureEnv env;
+  PackageReader reader(env);
+  std::vector<std::string> failed;
+  EXPECT_EQ(reader.TestMembers(pkg, "*.*",
+                               [&](int32_t code, const ZipEntryInfo& e) {
+                                 if (code != 0 && e.DateTime != 0xFFFFFFFFu) {
+                                   failed.push_back(e.NameString() + ": " + DescribeCode(code));
+                                 }
+                               }),
+            0);
+  EXPECT_EQ(failed, std::vector<std::string>{});
+  EXPECT_EQ(reader.ExtractMember(pkg, "X:\\out", "*.*", nullptr, nullptr, nullptr),
+            int32_t(members.size()));
+  for (size_t i = 0; i < members.size(); ++i) {
+    SCOPED_TRACE(members[i].name);
+    const std::string& got = env.files["X:\\out\\" + members[i].name];
+    EXPECT_EQ(got.size(), members[i].size);
+    EXPECT_EQ(Crc(got), members[i].crc);
+    EXPECT_TRUE(got == originals[i]);
+  }
 }
 
 }  // namespace
