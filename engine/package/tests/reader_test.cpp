@@ -231,6 +231,19 @@ TEST(PackageReader, DamagedDirectories) {
          Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 200);
        },
        kDamagedArchive},
+      {"end record counts fewer members than the directory holds",
+       [&](std::string* z) {
+         Put16At(z, l.end_record + zip::end::kEntries, 3);
+         Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3);
+       },
+       kDamagedArchive},
+      {"count and directory size both left short of the last member",
+       [&](std::string* z) {
+         Put16At(z, l.end_record + zip::end::kEntries, 3);
+         Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3);
+         Put32At(z, l.end_record + zip::end::kDirectorySize, uint32_t(l.central[3] - l.directory));
+       },
+       kDamagedArchive},
       {"entry counts that disagree",
        [&](std::string* z) { Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3); }, kDamagedArchive},
       {"multi-disk archive", [&](std::string* z) { Put16At(z, l.end_record + zip::end::kDiskNumber, 1); },
@@ -259,6 +272,100 @@ TEST(PackageReader, DamagedDirectories) {
                                    testing_package::Recorder(&notes), nullptr, nullptr),
               c.code);
     EXPECT_TRUE(notes.empty());
+    EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "out"));
+  }
+}
+
+// ZIP64 records, as writers add them past 65,535 members or 4 GB: the
+// reader refuses such a package as a whole rather than read a part of it.
+std::string AsZip64(std::string zip, uint64_t entries, bool markers) {
+  auto append64 = [&](uint64_t v) {
+    zip::Append32(&zip, uint32_t(v));
+    zip::Append32(&zip, uint32_t(v >> 32));
+  };
+  zip::EndRecord end;
+  zip::ParseEndRecord(reinterpret_cast<const uint8_t*>(zip.data()) + zip.size() - zip::end::kSize, &end);
+  zip.resize(zip.size() - zip::end::kSize);
+  const uint64_t record = zip.size();
+  zip::Append32(&zip, 0x06064B50);  // ZIP64 end of central directory record
+  append64(44);                     // its size after this field
+  zip::Append16(&zip, 45);          // version made by, needed: 4.5
+  zip::Append16(&zip, 45);
+  zip::Append32(&zip, 0);  // this disk, the directory's disk
+  zip::Append32(&zip, 0);
+  append64(entries);
+  append64(entries);
+  append64(end.directory_size);
+  append64(end.directory_offset);
+  zip::Append32(&zip, 0x07064B50);  // ZIP64 locator
+  zip::Append32(&zip, 0);
+  append64(record);
+  zip::Append32(&zip, 1);
+  zip::Append32(&zip, zip::kEndRecordSignature);
+  zip::Append16(&zip, 0);
+  zip::Append16(&zip, 0);
+  const uint16_t count = markers || entries > 0xFFFF ? 0xFFFF : uint16_t(entries);
+  zip::Append16(&zip, count);
+  zip::Append16(&zip, count);
+  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directory_size);
+  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directory_offset);
+  zip::Append16(&zip, 0);
+  return zip;
+}
+
+TEST(PackageReader, Zip64PackagesAreRefused) {
+  // 65,536 empty members: one more than the end record can count.
+  std::vector<testing_package::RawMember> many;
+  for (int i = 0; i < 65536; ++i) many.push_back({"f" + std::to_string(i), zip::kMethodStored, "", 0, 0});
+  const std::string big = testing_package::AssemblePackage(many);
+  // A member whose sizes and offset are in a ZIP64 extra field (id 1).
+  std::string member64 = BuildPackage(kItems, 0);
+  {
+    const auto l = LayoutOf(member64);
+    const size_t c = l.central[2];
+    const uint32_t size = testing_package::Get32At(member64, c + zip::central::kSize32);
+    std::string extra;
+    zip::Append16(&extra, 1);
+    zip::Append16(&extra, 24);
+    for (uint32_t v : {size, 0u, size, 0u, uint32_t(l.local[2]), 0u}) zip::Append32(&extra, v);
+    for (size_t f : {zip::central::kSize32, zip::central::kPackedSize, zip::central::kLocalHeaderOffset}) {
+      Put32At(&member64, c + f, 0xFFFFFFFFu);
+    }
+    Put16At(&member64, c + zip::central::kExtraLength, uint16_t(extra.size()));
+    const size_t name_end =
+        c + zip::central::kSize + zip::Get16(reinterpret_cast<const uint8_t*>(member64.data()) + c + zip::central::kNameLength);
+    member64.insert(name_end, extra);
+    const size_t end = member64.size() - zip::end::kSize;
+    Put32At(&member64, end + zip::end::kDirectorySize,
+            testing_package::Get32At(member64, end + zip::end::kDirectorySize) + uint32_t(extra.size()));
+  }
+  struct Case {
+    const char* what;
+    std::string zip;
+  };
+  const Case cases[] = {
+      {"65,536 members, ZIP64 end record, count 0xFFFF", AsZip64(big, 65536, false)},
+      {"65,536 members, every end record field at its ZIP64 mark", AsZip64(big, 65536, true)},
+      {"four members, ZIP64 end record beside a true end record", AsZip64(BuildPackage(kItems), 4, false)},
+      {"a member with a ZIP64 extra field", member64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("_setup.dat", c.zip);
+    PackageReader reader;
+    int calls = 0;
+    auto count = [&](int32_t, const ZipEntryInfo&) { ++calls; };
+    EXPECT_EQ(reader.EnumerateMembers(dir / "_setup.dat", "*.*", count), kDamagedArchive);
+    EXPECT_EQ(reader.TestMembers(dir / "_setup.dat", "*.*", count), kDamagedArchive);
+    EXPECT_EQ(calls, 0);
+    std::vector<testing_package::Note> notes;
+    EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", testing_package::Recorder(&notes),
+                                   nullptr, nullptr),
+              kDamagedArchive);
+    EXPECT_TRUE(notes.empty());
+    int64_t packed = 0;
+    EXPECT_EQ(reader.PackageTotals(dir / "_setup.dat", &packed), int64_t(c.zip.size()));
     EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "out"));
   }
 }
