@@ -171,6 +171,25 @@ TEST(ExtractEscape, NamesLeavingTheDestinationAreRefused) {
   }
 }
 
+// Names are converted as the system's OemToCharBuffA does: the OEM box
+// drawing characters and the like become their best-fit look-alikes, never
+// '?' (which no file name may hold).
+TEST(ExtractNames, OemCharactersWithoutAnAnsiCounterpartGetTheirBestFit) {
+  TempDir dir;
+  const std::string oem = "User\\\xC9\xCD\xBB \xB3\xFE\xF9\xFB \xC0\xC4\xD9.txt";
+  dir.Write("_setup.dat", testing_package::AssemblePackage(
+                              {{oem, zip::kMethodStored, "box", 3, testing_package::Crc("box")}}));
+  PackageReader reader;
+  std::vector<std::string> names;
+  reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
+    if (code == 0) names.push_back(e.Name);
+  });
+  const std::string ansi = "User\\\xE3=\xAC \xA6\xA6\x95v L--.txt";
+  EXPECT_THAT(names, ElementsAre(ansi));
+  EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(dir.Read("out\\" + ansi), "box");
+}
+
 TEST(ExtractEscape, DotDotSpecCannotBeUsedToClimb) {
   // "..\" drops the first folder level of the member, never more.
   TempDir dir;
