@@ -238,11 +238,6 @@ std::unique_ptr<base::ReadableFile> OpenIfPackage(base::Env& env, const std::str
 PackageReader::PackageReader(base::Env& env) : env_(env) {}
 PackageReader::~PackageReader() = default;
 
-PackageReader& PackageReader::Default() {
-  static PackageReader* reader = new PackageReader(base::Env::Default());  // lives until exit
-  return *reader;
-}
-
 void PackageReader::ForgetCache() {
   cache_.reset();
   cache_path_.clear();
@@ -620,25 +615,6 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
   entry.Code = kNotifySummary;
   tell(kNotifySummary, entry);
   return count;
-}
-
-// --- The process-wide reader ---------------------------------------------------
-
-bool IsPackage(const std::string& path) { return PackageReader::Default().IsPackage(path); }
-
-int64_t PackageTotals(const std::string& path, int64_t* packed) {
-  return PackageReader::Default().PackageTotals(path, packed);
-}
-
-int32_t EnumerateMembers(const std::string& path, const std::string& mask,
-                         const EnumerateCallback& callback) {
-  return PackageReader::Default().EnumerateMembers(path, mask, callback);
-}
-
-int32_t ExtractMember(const std::string& path, const std::string& destination,
-                      const std::string& spec, const NotifyCallback& notify,
-                      const BeforeExtractCallback& before, ExtractHost* host) {
-  return PackageReader::Default().ExtractMember(path, destination, spec, notify, before, host);
 }
 
 }  // namespace package

@@ -71,7 +71,7 @@ void ExpectMember(const std::string& package, const MemberCase& c) {
   SCOPED_TRACE(c.package + " " + c.member);
   TempDir dir;
   std::vector<Note> notes;
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   const int32_t n = reader.ExtractMember(package, dir.Path(), c.member, Recorder(&notes), nullptr, nullptr);
   const bool written = base::Env::Default().FileExists(dir / c.member);
   if (c.result == kOk) {
@@ -101,7 +101,7 @@ TEST(PackageFixtures, AFailingMemberEndsAWholeExtraction) {
   // TEST.JPG is never tried.
   TempDir dir;
   std::vector<Note> notes;
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   EXPECT_EQ(reader.ExtractMember(Fixture("Zip.reduce2.zip"), dir.Path(), "*.*", Recorder(&notes),
                                  nullptr, nullptr),
             1);
@@ -120,7 +120,7 @@ struct Listed {
 
 std::vector<Listed> List(const std::string& package) {
   std::vector<Listed> out;
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   EXPECT_GE(reader.EnumerateMembers(package, "*.*",
                                     [&](int32_t code, const ZipEntryInfo& e) {
                                       if (code == 0) out.push_back({e.Name, e.Attributes, e.Method});

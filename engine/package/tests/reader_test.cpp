@@ -34,7 +34,7 @@ TEST(PackageReader, RecognisesPackages) {
   dir.Write("A.EXE\\_setup.dat", zip);      // the test is case-sensitive
   dir.Write("text.dat", "PK\x03 not a zip");
   dir.Write("short.dat", "PK");
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   EXPECT_TRUE(reader.IsPackage(dir / "_setup.dat"));
   EXPECT_TRUE(reader.IsPackage(dir / "A.EXE\\_setup.dat"));
   for (const char* p : {"setup", "tool.exe.dat", "a.exe\\_setup.dat", "text.dat", "short.dat", "none.dat"}) {
@@ -60,7 +60,7 @@ TEST(PackageReader, TotalsOfPackagesAndOtherFiles) {
   std::string damaged = zip;
   damaged.resize(damaged.size() - 5);  // the end record is cut
   dir.Write("damaged.dat", damaged);
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   int64_t packed = -1;
   EXPECT_EQ(reader.PackageTotals(dir / "_setup.dat", &packed), 1000 + 13 + 5);
   int64_t expected_packed = 0;
@@ -82,7 +82,7 @@ TEST(PackageReader, TotalsOfPackagesAndOtherFiles) {
 TEST(PackageReader, EnumeratesMatchingMembersThenTheSummary) {
   TempDir dir;
   dir.Write("_setup.dat", BuildPackage(kItems));
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   struct Seen {
     int32_t code;
     ZipEntryInfo entry;
@@ -182,7 +182,7 @@ TEST(PackageReader, RatioIsRoundedAndNeverWraps) {
   }
   dir.Write("_setup.dat", zip);
   std::vector<uint8_t> ratios;
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
     if (code == 0) ratios.push_back(e.Ratio);
   });
@@ -197,7 +197,7 @@ TEST(PackageReader, LongNamesAreCut) {
   const std::string name = "User\\" + std::string(300, 'n');
   dir.Write("_setup.dat", BuildPackage({{name, "x"}}));
   std::string seen;
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
     if (code == 0) seen = e.Name;
   });
@@ -262,7 +262,7 @@ TEST(PackageReader, DamagedDirectories) {
     std::string zip = good;
     c.damage(&zip);
     dir.Write("_setup.dat", zip);
-    PackageReader reader;
+    PackageReader reader(base::Env::Default());
     int calls = 0;
     EXPECT_EQ(reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t, const ZipEntryInfo&) { ++calls; }),
               c.code);
@@ -353,7 +353,7 @@ TEST(PackageReader, Zip64PackagesAreRefused) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.Write("_setup.dat", c.zip);
-    PackageReader reader;
+    PackageReader reader(base::Env::Default());
     int calls = 0;
     auto count = [&](int32_t, const ZipEntryInfo&) { ++calls; };
     EXPECT_EQ(reader.EnumerateMembers(dir / "_setup.dat", "*.*", count), kDamagedArchive);
@@ -376,7 +376,7 @@ TEST(PackageReader, EndRecordFoundBehindAComment) {
   const std::string comment = "distribution 1.0 PK\x05\x06 (not a record)";
   Put16At(&zip, zip.size() - zip::end::kSize + zip::end::kCommentLength, uint16_t(comment.size()));
   dir.Write("_setup.dat", zip + comment);
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   EXPECT_EQ(reader.EnumerateMembers(dir / "_setup.dat", "*.*", [](int32_t, const ZipEntryInfo&) {}), 4);
 }
 
