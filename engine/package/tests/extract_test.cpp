@@ -317,12 +317,11 @@ TEST(ExtractProgress, PercentOfPackedBytesThenHundred) {
   PackageReader reader(base::Env::Default());
   FakeHost host;
   EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, &host), 2);
-  // a.bin: 60000 stored bytes in 4096-byte refills: 6, 13, 20, ... 98, 100;
-  // then the final 100. b.txt: 100 at its only refill, and the final 100.
-  std::vector<int> expected;
-  for (uint64_t done = 4096; done < 60000; done += 4096) expected.push_back(int(done * 100 / 60000));
-  expected.insert(expected.end(), {100, 100, 100, 100});
-  EXPECT_EQ(host.progress, expected);
+  // a.bin: 60000 stored bytes in 4096-byte refills, percent rounded down
+  // (4096 * 100 / 60000 = 6.8 ...), 100 at the 15th; then the final 100.
+  // b.txt: 100 at its only refill, and the final 100.
+  EXPECT_EQ(host.progress,
+            (std::vector<int>{6, 13, 20, 27, 34, 40, 47, 54, 61, 68, 75, 81, 88, 95, 100, 100, 100, 100}));
   // Messages: before each member and at every refill.
   EXPECT_EQ(host.dispatches, 2 + 15 + 1);
 }

@@ -116,43 +116,69 @@ struct Listed {
   std::string name;
   uint32_t attributes;
   uint16_t method;
+  uint32_t size, packed;
+  uint8_t ratio;
 };
 
-std::vector<Listed> List(const std::string& package) {
-  std::vector<Listed> out;
-  PackageReader reader(base::Env::Default());
-  EXPECT_GE(reader.EnumerateMembers(package, "*.*",
-                                    [&](int32_t code, const ZipEntryInfo& e) {
-                                      if (code == 0) out.push_back({e.Name, e.Attributes, e.Method});
-                                    }),
-            0);
-  return out;
-}
-
-TEST(PackageFixtures, NamesAndAttributesAsWritten) {
+// What the listing reports of packages other writers made. Sizes are the
+// writers' own figures (the fixtures' README; Python's zipfile infolist()
+// for tests/data); ratio = 100 - packed * 100 / size, rounded (halves to
+// even).
+TEST(PackageFixtures, NamesSizesAndAttributesAsWritten) {
   struct Case {
     std::string package;
     std::vector<Listed> members;
+    uint32_t size, packed;  // totals
   };
   const Case cases[] = {
       // Made on Unix: no DOS attributes; "/" read as "\".
-      {PythonCase("py_unix.zip"), {{"dir\\a.txt", 0, 8}, {"dir\\sub\\", 0, 0}, {"b.txt", 0, 0}}},
-      {Fixture("bzip2-zip.zip"), {{"lots-of-as", 0, 12}}},
-      // Made on MS-DOS: the attribute byte; a name flagged UTF-8 is read as such.
+      {PythonCase("py_unix.zip"),
+       {{"dir\\a.txt", 0, 8, 300, 12, 96}, {"dir\\sub\\", 0, 0, 0, 0, 0}, {"b.txt", 0, 0, 5, 5, 0}},
+       305, 17},
+      {Fixture("bzip2-zip.zip"), {{"lots-of-as", 0, 12, 42, 39, 7}}, 42, 39},
+      // Made on MS-DOS: the attribute byte; a name flagged UTF-8 is read as
+      // such; a member that grew by packing has ratio 0.
       {PythonCase("py_msdos.zip"),
-       {{"RO.TXT", 0x21, 8}, {"\xCF\xE0\xEF\xEA\xE0\\\xF4\xE0\xE9\xEB.txt", 0x20, 8}}},
-      {Fixture("Zip.implode.zip"), {{"EXE\\TEST.EXE", 0x20, 6}, {"JPG\\TEST.JPG", 0x20, 0}, {kTestTxt, 0x20, 6}}},
-      {PythonCase("py_descriptor.zip"), {{"stream\\one.txt", 0x20, 8}, {"stream\\two.txt", 0x20, 0}}},
+       {{"RO.TXT", 0x21, 8, 110, 16, 85}, {"\xCF\xE0\xEF\xEA\xE0\\\xF4\xE0\xE9\xEB.txt", 0x20, 8, 5, 7, 0}},
+       115, 23},
+      {Fixture("Zip.implode.zip"),
+       {{"EXE\\TEST.EXE", 0x20, 6, 45056, 19828, 56},
+        {"JPG\\TEST.JPG", 0x20, 0, 40372, 40372, 0},
+        {kTestTxt, 0x20, 6, 15498, 2942, 81}},
+       100926, 63142},
+      // 9 of 120 bytes: 7.5 % rounds to 8.
+      {PythonCase("py_descriptor.zip"),
+       {{"stream\\one.txt", 0x20, 8, 120, 9, 92}, {"stream\\two.txt", 0x20, 0, 3, 3, 0}}, 123, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.package);
-    std::vector<Listed> got = List(c.package);
+    PackageReader reader(base::Env::Default());
+    std::vector<Listed> got;
+    ZipEntryInfo summary{};
+    EXPECT_EQ(reader.EnumerateMembers(c.package, "*.*",
+                                      [&](int32_t code, const ZipEntryInfo& e) {
+                                        if (code == 0) {
+                                          got.push_back({e.Name, e.Attributes, e.Method, e.Size, e.PackedSize, e.Ratio});
+                                        } else {
+                                          summary = e;
+                                        }
+                                      }),
+              int32_t(c.members.size()));
     ASSERT_EQ(got.size(), c.members.size());
     for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(c.members[i].name);
       EXPECT_EQ(got[i].name, c.members[i].name);
-      EXPECT_EQ(got[i].attributes, c.members[i].attributes) << got[i].name;
-      EXPECT_EQ(got[i].method, c.members[i].method) << got[i].name;
+      EXPECT_EQ(got[i].attributes, c.members[i].attributes);
+      EXPECT_EQ(got[i].method, c.members[i].method);
+      EXPECT_EQ(got[i].size, c.members[i].size);
+      EXPECT_EQ(got[i].packed, c.members[i].packed);
+      EXPECT_EQ(got[i].ratio, c.members[i].ratio);
     }
+    EXPECT_EQ(summary.Size, c.size);
+    EXPECT_EQ(summary.PackedSize, c.packed);
+    int64_t packed = 0;
+    EXPECT_EQ(reader.PackageTotals(c.package, &packed), c.size);
+    EXPECT_EQ(packed, c.packed);
   }
 }
 

@@ -54,7 +54,9 @@ TEST(PackageReader, RecognisesPackages) {
 
 TEST(PackageReader, TotalsOfPackagesAndOtherFiles) {
   TempDir dir;
-  const std::string zip = BuildPackage(kItems);
+  // Stored: the packed total is the same 1018 bytes (packages whose totals
+  // differ are in fixtures_test.cpp, with the figures of their writers).
+  const std::string zip = BuildPackage(kItems, 0);
   dir.Write("_setup.dat", zip);
   dir.Write("text.dat", "just some text");
   std::string damaged = zip;
@@ -63,12 +65,7 @@ TEST(PackageReader, TotalsOfPackagesAndOtherFiles) {
   PackageReader reader(base::Env::Default());
   int64_t packed = -1;
   EXPECT_EQ(reader.PackageTotals(dir / "_setup.dat", &packed), 1000 + 13 + 5);
-  int64_t expected_packed = 0;
-  reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
-    if (code == 0) expected_packed += e.PackedSize;
-  });
-  EXPECT_EQ(packed, expected_packed);
-  EXPECT_LT(packed, 1000);
+  EXPECT_EQ(packed, 1000 + 13 + 5);
   // Not a package, or no readable directory: the file's size for both.
   EXPECT_EQ(reader.PackageTotals(dir / "text.dat", &packed), 14);
   EXPECT_EQ(packed, 14);
@@ -81,7 +78,13 @@ TEST(PackageReader, TotalsOfPackagesAndOtherFiles) {
 
 TEST(PackageReader, EnumeratesMatchingMembersThenTheSummary) {
   TempDir dir;
-  dir.Write("_setup.dat", BuildPackage(kItems));
+  // Packed sizes of 250 and 13 bytes written into the directory (listing
+  // does not decode), so that ratio and totals are known figures.
+  std::string zip = BuildPackage(kItems);
+  const auto layout = LayoutOf(zip);
+  Put32At(&zip, layout.central[0] + zip::central::kPackedSize, 250);
+  Put32At(&zip, layout.central[1] + zip::central::kPackedSize, 13);
+  dir.Write("_setup.dat", zip);
   PackageReader reader(base::Env::Default());
   struct Seen {
     int32_t code;
@@ -100,14 +103,16 @@ TEST(PackageReader, EnumeratesMatchingMembersThenTheSummary) {
   EXPECT_EQ(seen[0].entry.Method, 8);
   EXPECT_EQ(seen[0].entry.Attributes, 0x20u);
   EXPECT_EQ(seen[0].entry.DateTime, (40u << 25 | 1u << 21 | 2u << 16) | (3u << 11 | 4u << 5 | 3u));
-  EXPECT_EQ(seen[0].entry.Ratio, 100 - (seen[0].entry.PackedSize * 100 + 500) / 1000);
+  EXPECT_EQ(seen[0].entry.PackedSize, 250u);
+  EXPECT_EQ(seen[0].entry.Ratio, 75);
   EXPECT_STREQ(seen[1].entry.Name, "Common\\Bin\\_setup.dir");
   // The summary: package path, totals of the matching members.
   const ZipEntryInfo& s = seen[2].entry;
   EXPECT_EQ(seen[2].code, 2);
   EXPECT_EQ(s.NameString(), dir / "_setup.dat");
   EXPECT_EQ(s.Size, 1013u);
-  EXPECT_EQ(s.PackedSize, seen[0].entry.PackedSize + seen[1].entry.PackedSize);
+  EXPECT_EQ(s.PackedSize, 263u);
+  EXPECT_EQ(s.Ratio, 74);  // 100 - 263 * 100 / 1013 = 100 - 25.96
   EXPECT_EQ(s.DateTime, 0xFFFFFFFFu);
   EXPECT_EQ(s.Attributes, 0xFFFFFFFFu);
   EXPECT_EQ(s.Method, 0);
