@@ -43,6 +43,25 @@ constexpr char16_t kCp866[128] = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
 
+// What the system's OemToCharBuffA gives (code page 866 to 1251) for the
+// OEM characters Windows-1251 lacks: its best-fit replacements, mostly
+// ASCII look-alikes of the box drawing characters. Every other byte
+// converts through Unicode.
+constexpr struct {
+  unsigned char oem;
+  char ansi;
+} kOemBestFit[] = {
+    {0xB0, '-'},    {0xB1, '-'},    {0xB2, '-'},    {0xB3, '\xA6'}, {0xB4, '+'},    {0xB5, '\xA6'},
+    {0xB6, '\xA6'}, {0xB7, '\xAC'}, {0xB8, '\xAC'}, {0xB9, '\xA6'}, {0xBA, '\xA6'}, {0xBB, '\xAC'},
+    {0xBC, '-'},    {0xBD, '-'},    {0xBE, '-'},    {0xBF, '\xAC'}, {0xC0, 'L'},    {0xC1, '+'},
+    {0xC2, 'T'},    {0xC3, '+'},    {0xC4, '-'},    {0xC5, '+'},    {0xC6, '\xA6'}, {0xC7, '\xA6'},
+    {0xC8, 'L'},    {0xC9, '\xE3'}, {0xCA, '\xA6'}, {0xCB, 'T'},    {0xCC, '\xA6'}, {0xCD, '='},
+    {0xCE, '+'},    {0xCF, '\xA6'}, {0xD0, '\xA6'}, {0xD1, 'T'},    {0xD2, 'T'},    {0xD3, 'L'},
+    {0xD4, 'L'},    {0xD5, '-'},    {0xD6, '\xE3'}, {0xD7, '+'},    {0xD8, '+'},    {0xD9, '-'},
+    {0xDA, '-'},    {0xDB, '-'},    {0xDC, '-'},    {0xDD, '\xA6'}, {0xDE, '\xA6'}, {0xDF, '-'},
+    {0xF9, '\x95'}, {0xFB, 'v'},    {0xFE, '\xA6'},
+};
+
 // Simple case mapping of the code points the two code pages hold.
 char16_t UnicodeUpper(char16_t u) {
   if (u >= u'a' && u <= u'z') return u - 0x20;
@@ -88,6 +107,7 @@ struct Tables {
       unsigned char back = from_unicode_866[u];
       ansi_to_oem[b] = static_cast<char>(b == 0 ? 0 : back != 0 ? back : '?');
     }
+    for (const auto& f : kOemBestFit) oem_to_ansi[f.oem] = f.ansi;
   }
 };
 

@@ -26,8 +26,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // this to accept UTF-8 input files as well.
 bool LooksLikeUtf8(std::string_view bytes);
 
-// Code page 866 (OEM, DOS) <-> Windows-1251. Characters that have no
-// counterpart (box drawing and the like) become '?'.
+// Code page 866 (OEM, DOS) <-> Windows-1251. OemToAnsi converts as the
+// system's OemToCharBuffA does, box drawing characters to their best-fit
+// look-alikes ('-', '+', '|'-like 0xA6 ...), so that no byte becomes '?';
+// AnsiToOem turns characters code page 866 lacks into '?'.
 std::string OemToAnsi(std::string_view oem);
 std::string AnsiToOem(std::string_view ansi);
 

@@ -40,7 +40,22 @@ TEST(Text, OemConversion) {
   EXPECT_EQ(OemToAnsi("\xE2\xA5\xE1\xE2.txt"), "\xF2\xE5\xF1\xF2.txt");
   EXPECT_EQ(AnsiToOem("\xF2\xE5\xF1\xF2.txt"), "\xE2\xA5\xE1\xE2.txt");
   EXPECT_EQ(OemToAnsi("\xF0\xF1"), "\xA8\xB8");  // Ё ё
-  EXPECT_EQ(OemToAnsi("\xC4"), "?");             // box drawing has no counterpart
+  // What Windows-1251 lacks converts to the system's best fit (the table
+  // text_diff_test_win.cpp checks against OemToCharBuffA): box drawing
+  // 0xB0..0xDF, then 0xF9 (bullet operator), 0xFB (square root), 0xFE.
+  std::string box;
+  for (int b = 0xB0; b <= 0xDF; ++b) box += static_cast<char>(b);
+  EXPECT_EQ(OemToAnsi(box + "\xF9\xFB\xFE"),
+            "---\xA6+\xA6\xA6\xAC\xAC\xA6\xA6\xAC---\xAC"   // B0..BF
+            "L+T+-+\xA6\xA6L\xE3\xA6T\xA6=+\xA6"              // C0..CF
+            "\xA6TTLL-\xE3++----\xA6\xA6-"                     // D0..DF
+            "\x95v\xA6");
+  // So no name read from a package holds a '?' that was not there.
+  for (int b = 0; b < 256; ++b) {
+    if (b != '?') {
+      EXPECT_NE(OemToAnsi(std::string(1, static_cast<char>(b))), "?") << b;
+    }
+  }
   std::string all;
   for (int b = 0xC0; b < 256; ++b) all += static_cast<char>(b);  // А..я
   EXPECT_EQ(OemToAnsi(AnsiToOem(all)), all);

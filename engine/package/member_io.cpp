@@ -143,30 +143,38 @@ int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window
     return made == 0 || out.Write(window.data(), made);
   };
   int32_t result = kDamagedArchive;
+  // The input can run out while zlib still holds decoded output (a well
+  // compressed tail): inflate is then called on with no input until the
+  // stream ends or makes no more progress.
+  bool input_ended = false;
   for (;;) {
     if (z.avail_out == 0 && !hand_out()) {
       result = out.Error();
       break;
     }
-    if (z.avail_in == 0) {
+    if (z.avail_in == 0 && !input_ended) {
       const uint8_t* p;
       size_t n;
-      if (!in.Next(&p, &n)) {
-        result = in.Error() != 0 ? in.Error() : kDamagedArchive;  // the stream did not end
+      if (in.Next(&p, &n)) {
+        z.next_in = const_cast<Bytef*>(p);
+        z.avail_in = static_cast<uInt>(n);
+      } else if (in.Error() != 0) {
+        result = in.Error();
         break;
+      } else {
+        input_ended = true;
       }
-      z.next_in = const_cast<Bytef*>(p);
-      z.avail_in = static_cast<uInt>(n);
     }
-    const uInt room = z.avail_out;
+    const uInt room = z.avail_out, available = z.avail_in;
     const int r = inflate(&z, Z_NO_FLUSH);
     if (r == Z_STREAM_END) {
       result = hand_out() ? kOk : out.Error();
       break;
     }
     if (r != Z_OK && r != Z_BUF_ERROR) break;  // the data does not decode
-    // No progress although input and room were there: never spin.
-    if (r == Z_BUF_ERROR && z.avail_in != 0 && z.avail_out == room) break;
+    // No progress: with the input used up the stream ended early; with
+    // input and room left, never spin.
+    if (z.avail_out == room && z.avail_in == available && (input_ended || available != 0)) break;
   }
   inflateEnd(&z);
   return result;

@@ -89,6 +89,7 @@ class RangeReader {
     pos_ += n;
     return p;
   }
+  bool AtEnd() const { return pos_ == end_; }
 
  private:
   static constexpr size_t kBlock = 64 * 1024;
@@ -198,6 +199,17 @@ int32_t FindEndRecord(base::ReadableFile& file, uint64_t size, uint64_t* offset,
   return kOk;
 }
 
+// True when a central header leaves a size or its offset to a ZIP64 extra
+// field (id 1): the field holds the 0xFFFFFFFF mark and such a block is
+// present.
+bool UsesZip64Extra(const zip::MemberFields& f, const uint8_t* extra, size_t length) {
+  if (f.size != kMax32 && f.packed_size != kMax32 && f.local_header_offset != kMax32) return false;
+  for (size_t at = 0; at + 4 <= length; at += 4 + zip::Get16(extra + at + 2)) {
+    if (zip::Get16(extra + at) == zip::kZip64ExtraId) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct PackageReader::OpenPackage {
@@ -225,11 +237,6 @@ std::unique_ptr<base::ReadableFile> OpenIfPackage(base::Env& env, const std::str
 
 PackageReader::PackageReader(base::Env& env) : env_(env) {}
 PackageReader::~PackageReader() = default;
-
-PackageReader& PackageReader::Default() {
-  static PackageReader* reader = new PackageReader(base::Env::Default());  // lives until exit
-  return *reader;
-}
 
 void PackageReader::ForgetCache() {
   cache_.reset();
@@ -268,8 +275,11 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
   if (int32_t r = FindEndRecord(file, size, &dir->end_offset, &dir->end_record)) return r;
   zip::EndRecord end;
   zip::ParseEndRecord(reinterpret_cast<const uint8_t*>(dir->end_record.data()), &end);
+  // The directory must end where the end record begins: anything between
+  // them is either ZIP64 records (not read, see zip_format.md) or members
+  // the count leaves out.
   if (end.disk_number != 0 || end.directory_disk != 0 || end.entries_on_disk != end.entries ||
-      uint64_t(end.directory_offset) + end.directory_size > dir->end_offset ||
+      uint64_t(end.directory_offset) + end.directory_size != dir->end_offset ||
       uint64_t(end.entries) * zip::central::kSize > end.directory_size) {
     return kDamagedArchive;
   }
@@ -286,6 +296,7 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
     }
     const uint8_t* rest = reader.Take(size_t(name_length) + extra_length + comment_length, &error);
     if (!rest) return error;
+    if (UsesZip64Extra(f, rest + name_length, extra_length)) return kDamagedArchive;
     const std::string_view raw(reinterpret_cast<const char*>(rest), name_length);
     DirectoryMember m;
     m.name = (f.flags & zip::kFlagUtf8Name) ? base::Utf8ToAnsi(raw) : base::OemToAnsi(raw);
@@ -304,6 +315,8 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
     dir->by_key[MaskKey(m.name)].push_back(i);
     dir->members.push_back(std::move(m));
   }
+  // Headers past the counted ones: a count that lies (or wrapped).
+  if (!reader.AtEnd()) return kDamagedArchive;
   cache_ = dir;
   cache_path_ = path;
   out->dir = std::move(dir);
@@ -602,25 +615,6 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
   entry.Code = kNotifySummary;
   tell(kNotifySummary, entry);
   return count;
-}
-
-// --- The process-wide reader ---------------------------------------------------
-
-bool IsPackage(const std::string& path) { return PackageReader::Default().IsPackage(path); }
-
-int64_t PackageTotals(const std::string& path, int64_t* packed) {
-  return PackageReader::Default().PackageTotals(path, packed);
-}
-
-int32_t EnumerateMembers(const std::string& path, const std::string& mask,
-                         const EnumerateCallback& callback) {
-  return PackageReader::Default().EnumerateMembers(path, mask, callback);
-}
-
-int32_t ExtractMember(const std::string& path, const std::string& destination,
-                      const std::string& spec, const NotifyCallback& notify,
-                      const BeforeExtractCallback& before, ExtractHost* host) {
-  return PackageReader::Default().ExtractMember(path, destination, spec, notify, before, host);
 }
 
 }  // namespace package

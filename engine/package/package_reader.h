@@ -127,14 +127,14 @@ inline constexpr int64_t kDeadExtractionMs = 30000;
 
 struct DecodeBuffers;
 
+// The package reader. Files go through the Env it is made with; its
+// callers (the copy run, the tools) hold one reader each.
 class PackageReader {
  public:
-  explicit PackageReader(base::Env& env = base::Env::Default());
+  explicit PackageReader(base::Env& env);
   ~PackageReader();
   PackageReader(const PackageReader&) = delete;
   PackageReader& operator=(const PackageReader&) = delete;
-  // The reader behind the free functions below.
-  static PackageReader& Default();
 
   // The path contains "." and not ".exe" (case-sensitive), the file opens
   // and begins with 50 4B 03 04.
@@ -205,14 +205,5 @@ class PackageReader {
 
   friend class ExtractRun;
 };
-
-// The same operations on PackageReader::Default().
-bool IsPackage(const std::string& path);
-int64_t PackageTotals(const std::string& path, int64_t* packed);
-int32_t EnumerateMembers(const std::string& path, const std::string& mask,
-                         const EnumerateCallback& callback);
-int32_t ExtractMember(const std::string& path, const std::string& destination,
-                      const std::string& spec, const NotifyCallback& notify,
-                      const BeforeExtractCallback& before, ExtractHost* host = nullptr);
 
 }  // namespace package

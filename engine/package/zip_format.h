@@ -43,6 +43,11 @@ inline constexpr uint32_t kCentralHeaderSignature = 0x02014B50;   // "PK\1\2"
 inline constexpr uint32_t kEndRecordSignature = 0x06054B50;       // "PK\5\6"
 inline constexpr uint32_t kDataDescriptorSignature = 0x08074B50;  // "PK\7\8"
 
+// The id of the ZIP64 extended information extra field, which carries
+// 64-bit sizes and offsets in place of central fields set to 0xFFFFFFFF.
+// The reader refuses packages that use it (zip_format.md).
+inline constexpr uint16_t kZip64ExtraId = 0x0001;
+
 // General-purpose flag bits.
 inline constexpr uint16_t kFlagEncrypted = 0x0001;
 inline constexpr uint16_t kFlagImplode8K = 0x0002;     // method 6: 8K window (else 4K)

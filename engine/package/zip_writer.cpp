@@ -91,7 +91,7 @@ bool ZipWriter::BeginMember(const ZipMember& member, zip::MemberFields* f) {
   if (member.name.empty() || member.name.size() > 0xFFFF) {
     return Fail("a member name must have 1 to 65535 bytes");
   }
-  if (entries_.size() >= 0xFFFF) return Fail("more than 65534 members");
+  if (entries_.size() >= 0xFFFF) return Fail("more than 65535 members");
   if (offset_ > kMax32) return Fail("the archive grows beyond 4 GB");
   *f = zip::MemberFields{};
   f->version_made_by = static_cast<uint16_t>(member.host << 8 | zip::kVersionDeflated);

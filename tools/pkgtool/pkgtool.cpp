@@ -14,6 +14,7 @@
 
 namespace {
 
+using package::PackageReader;
 using package::ZipEntryInfo;
 
 const char kUsage[] =
@@ -45,9 +46,9 @@ int Fail(const std::string& what, int32_t code) {
   return 1;
 }
 
-int List(const std::string& path, const std::string& mask) {
+int List(PackageReader& reader, const std::string& path, const std::string& mask) {
   tools::Out("method       size     packed attr  date       time      name\n");
-  const int32_t n = package::EnumerateMembers(path, mask, [](int32_t code, const ZipEntryInfo& e) {
+  const int32_t n = reader.EnumerateMembers(path, mask, [](int32_t code, const ZipEntryInfo& e) {
     char line[96];
     if (code == 0) {
       std::snprintf(line, sizeof line, "%6u %10u %10u  %02X   %s  ", unsigned(e.Method),
@@ -63,8 +64,8 @@ int List(const std::string& path, const std::string& mask) {
   return n < 0 ? Fail(path, n) : 0;
 }
 
-int Test(const std::string& path, const std::string& mask) {
-  const int32_t failed = package::PackageReader::Default().TestMembers(
+int Test(PackageReader& reader, const std::string& path, const std::string& mask) {
+  const int32_t failed = reader.TestMembers(
       path, mask, [](int32_t code, const ZipEntryInfo& e) {
         if (e.Method == 0 && e.DateTime == 0xFFFFFFFFu) return;  // the summary
         if (code == 0) {
@@ -81,9 +82,10 @@ int Test(const std::string& path, const std::string& mask) {
   return 0;
 }
 
-int Extract(const std::string& path, const std::string& dest, const std::string& spec, bool verbose) {
+int Extract(PackageReader& reader, const std::string& path, const std::string& dest,
+            const std::string& spec, bool verbose) {
   bool member_failed = false;
-  const int32_t n = package::ExtractMember(
+  const int32_t n = reader.ExtractMember(
       path, dest, spec,
       [&](int32_t code, ZipEntryInfo& e) {
         if (code == package::kNotifyMemberDone) {
@@ -115,14 +117,15 @@ int main(int argc, char** argv) {
     verbose = true;
     args.erase(args.begin() + 1);
   }
+  PackageReader reader(base::Env::Default());
   if (command == "list" && (args.size() == 2 || args.size() == 3)) {
-    return List(args[1], args.size() == 3 ? args[2] : "*.*");
+    return List(reader, args[1], args.size() == 3 ? args[2] : "*.*");
   }
   if (command == "test" && (args.size() == 2 || args.size() == 3)) {
-    return Test(args[1], args.size() == 3 ? args[2] : "*.*");
+    return Test(reader, args[1], args.size() == 3 ? args[2] : "*.*");
   }
   if (command == "extract" && (args.size() == 3 || args.size() == 4)) {
-    return Extract(args[1], args[2], args.size() == 4 ? args[3] : "*.*", verbose);
+    return Extract(reader, args[1], args[2], args.size() == 4 ? args[3] : "*.*", verbose);
   }
   tools::Err(std::string("pkgtool: wrong command line\n") + kUsage);
   return 2;

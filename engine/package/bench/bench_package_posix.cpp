@@ -174,7 +174,7 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
   });
   if (!made) return;
   int64_t packed = 0;
-  const int64_t total = package::PackageTotals(pkg, &packed);
+  const int64_t total = package::PackageReader(base::Env::Default()).PackageTotals(pkg, &packed);
   std::printf("package: %.1f MB in 2000 members (%.1f MB unpacked, largest member 100 MB)\n",
               FileSize(pkg) / 1048576.0, total / 1048576.0);
 

@@ -55,7 +55,7 @@ class ExtractTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PackageReader reader_;
+  PackageReader reader_{base::Env::Default()};
 };
 
 TEST_F(ExtractTest, DotDotSpecDropsTheFirstFolderLevel) {
@@ -104,7 +104,7 @@ TEST(ExtractLarge, MembersLargerThanEveryBufferComeOutWhole) {
   const std::vector<Item> items = {{"noise.bin", noise}, {"text.txt", Text(3000000, 't')}, {"again.bin", noise}};
   TempDir dir;
   dir.Write("_setup.dat", BuildPackage(items));
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, nullptr), 3);
   for (const Item& it : items) EXPECT_TRUE(dir.Read("out\\" + it.name) == it.data) << it.name;
 }
@@ -153,7 +153,7 @@ TEST(ExtractEscape, NamesLeavingTheDestinationAreRefused) {
     dir.Write("_setup.dat", BuildPackage({{name, "evil"}, {"Common\\after.txt", "after"}}));
     Notes notes;
     bool asked = false;
-    PackageReader reader;
+    PackageReader reader(base::Env::Default());
     dir.Write("inside\\keep.txt", "k");
     const int32_t n = reader.ExtractMember(dir / "_setup.dat", dir / "inside\\dest", "*.*", Recorder(&notes),
                                            [&](ZipEntryInfo&) { return asked = true; }, nullptr);
@@ -171,11 +171,30 @@ TEST(ExtractEscape, NamesLeavingTheDestinationAreRefused) {
   }
 }
 
+// Names are converted as the system's OemToCharBuffA does: the OEM box
+// drawing characters and the like become their best-fit look-alikes, never
+// '?' (which no file name may hold).
+TEST(ExtractNames, OemCharactersWithoutAnAnsiCounterpartGetTheirBestFit) {
+  TempDir dir;
+  const std::string oem = "User\\\xC9\xCD\xBB \xB3\xFE\xF9\xFB \xC0\xC4\xD9.txt";
+  dir.Write("_setup.dat", testing_package::AssemblePackage(
+                              {{oem, zip::kMethodStored, "box", 3, testing_package::Crc("box")}}));
+  PackageReader reader(base::Env::Default());
+  std::vector<std::string> names;
+  reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
+    if (code == 0) names.push_back(e.Name);
+  });
+  const std::string ansi = "User\\\xE3=\xAC \xA6\xA6\x95v L--.txt";
+  EXPECT_THAT(names, ElementsAre(ansi));
+  EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(dir.Read("out\\" + ansi), "box");
+}
+
 TEST(ExtractEscape, DotDotSpecCannotBeUsedToClimb) {
   // "..\" drops the first folder level of the member, never more.
   TempDir dir;
   dir.Write("_setup.dat", BuildPackage({{"Common\\..\\x.txt", "x"}}));
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   Notes notes;
   EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "d", "..\\Common\\..\\x.txt", Recorder(&notes),
                                  nullptr, nullptr),
@@ -222,7 +241,7 @@ TEST(ExtractDamage, DamagedMembersGiveTheirCodes) {
     k.damage(&zip);
     dir.Write("_setup.dat", zip);
     dir.Write("out\\second.txt", "old");
-    PackageReader reader;
+    PackageReader reader(base::Env::Default());
     Notes notes;
     const int32_t n = reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", Recorder(&notes), nullptr, nullptr);
     EXPECT_EQ(dir.Read("out\\first.txt"), items[0].data);
@@ -257,7 +276,7 @@ TEST(ExtractIo, WriteAndReadFailures) {
   {
     // The destination folder cannot be made: a file is in the way.
     dir.Write("blocked\\a", "file");
-    PackageReader reader;
+    PackageReader reader(base::Env::Default());
     Notes notes;
     EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "blocked", "*.*", Recorder(&notes), nullptr, nullptr), 0);
     EXPECT_EQ(notes[2].code, kWriteError);
@@ -295,15 +314,14 @@ TEST(ExtractProgress, PercentOfPackedBytesThenHundred) {
   uint32_t x = 1;
   for (char& ch : noise) ch = char((x = x * 1664525 + 1013904223) >> 24);
   dir.Write("_setup.dat", BuildPackage({{"a.bin", noise}, {"b.txt", "tiny"}}));
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   FakeHost host;
   EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, &host), 2);
-  // a.bin: 60000 stored bytes in 4096-byte refills: 6, 13, 20, ... 98, 100;
-  // then the final 100. b.txt: 100 at its only refill, and the final 100.
-  std::vector<int> expected;
-  for (uint64_t done = 4096; done < 60000; done += 4096) expected.push_back(int(done * 100 / 60000));
-  expected.insert(expected.end(), {100, 100, 100, 100});
-  EXPECT_EQ(host.progress, expected);
+  // a.bin: 60000 stored bytes in 4096-byte refills, percent rounded down
+  // (4096 * 100 / 60000 = 6.8 ...), 100 at the 15th; then the final 100.
+  // b.txt: 100 at its only refill, and the final 100.
+  EXPECT_EQ(host.progress,
+            (std::vector<int>{6, 13, 20, 27, 34, 40, 47, 54, 61, 68, 75, 81, 88, 95, 100, 100, 100, 100}));
   // Messages: before each member and at every refill.
   EXPECT_EQ(host.dispatches, 2 + 15 + 1);
 }
@@ -313,7 +331,7 @@ TEST(ExtractProgress, AbortByTheWindowOrTheKey) {
   dir.Write("_setup.dat", BuildPackage({{"a.txt", Text(400000, 'a')}, {"b.txt", "b"}}));
   for (bool by_key : {false, true}) {
     SCOPED_TRACE(by_key ? "key" : "window");
-    PackageReader reader;
+    PackageReader reader(base::Env::Default());
     FakeHost host;
     if (by_key) {
       host.key_held = true;
@@ -417,7 +435,7 @@ TEST(ExtractMkdist, RoundTripThroughTheDistributionBuilder) {
   mkdist::Console console{[](std::string_view) {}, [&](std::string_view s) { errors += s; }};
   ASSERT_TRUE(mkdist::Build(o, Env(), console)) << errors;
 
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   const std::string pkg = dir / "dist\\_setup.dat";
   ASSERT_TRUE(reader.IsPackage(pkg));
   std::vector<std::string> names;

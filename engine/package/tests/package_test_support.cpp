@@ -72,6 +72,59 @@ std::unique_ptr<base::WritableFile> TestEnv::OpenWrite(const std::string& p) {
   return std::make_unique<FailingWritable>(std::move(f), fail_write_after, &bytes_written_);
 }
 
+std::unique_ptr<base::WritableFile> CaptureEnv::OpenWrite(const std::string& p) {
+  std::string& data = files[p];
+  data.clear();
+  return std::make_unique<StringFile>(&data);
+}
+
+std::string RawDeflate(const std::vector<std::string>& parts, int level) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parts[i].data()));
+    z.avail_in = static_cast<uInt>(parts[i].size());
+    const int flush = i + 1 == parts.size() ? Z_FINISH : Z_SYNC_FLUSH;
+    int r = Z_OK;
+    do {
+      char buf[16384];
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      r = deflate(&z, flush);
+      EXPECT_TRUE(r == Z_OK || r == Z_STREAM_END || r == Z_BUF_ERROR) << r;
+      out.append(buf, sizeof buf - z.avail_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+std::string AssemblePackage(const std::vector<RawMember>& members) {
+  uint32_t dos = 0;
+  ParseDosDateTime("2020-01-02 03:04:06", &dos);
+  std::string out, directory;
+  for (const RawMember& m : members) {
+    zip::MemberFields f;
+    f.version_made_by = 20;  // host MS-DOS
+    f.version_needed = 20;
+    f.method = m.method;
+    f.date_time = dos;
+    f.crc = m.crc;
+    f.packed_size = static_cast<uint32_t>(m.packed.size());
+    f.size = m.size;
+    f.external_attributes = 0x20;
+    f.local_header_offset = static_cast<uint32_t>(out.size());
+    zip::AppendLocalHeader(&out, f, m.name);
+    out += m.packed;
+    zip::AppendCentralHeader(&directory, f, m.name);
+  }
+  const uint32_t at = static_cast<uint32_t>(out.size());
+  out += directory;
+  zip::AppendEndRecord(&out, static_cast<uint16_t>(members.size()), static_cast<uint32_t>(directory.size()), at);
+  return out;
+}
+
 std::string BuildPackage(const std::vector<Item>& items, int level) {
   std::string out;
   StringFile file(&out);

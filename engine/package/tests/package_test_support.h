@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ struct Item {
 // The bytes of a package holding these members (deflate level 6, DOS time
 // 2020-01-02 03:04:06, attribute 0x20 for files).
 std::string BuildPackage(const std::vector<Item>& items, int level = 6);
+
+// Raw Deflate (no zlib header) of bytes, made by zlib itself at a level;
+// parts after the first begin after a sync flush (new blocks).
+std::string RawDeflate(const std::vector<std::string>& parts, int level);
+
+// A member whose data the test made itself.
+struct RawMember {
+  std::string name;    // as stored
+  uint16_t method;
+  std::string packed;  // the member's data as stored in the package
+  uint32_t size, crc;
+};
+// A package of these members (host MS-DOS, attribute 0x20, the DOS time of
+// BuildPackage), assembled record by record.
+std::string AssemblePackage(const std::vector<RawMember>& members);
 
 // Where the records of a well-formed package are.
 struct Layout {
@@ -55,6 +71,18 @@ class TestEnv : public base::EnvWrapper {
 
  private:
   uint64_t bytes_written_ = 0;
+};
+
+// An Env whose written files stay in memory (every folder exists, no file
+// does); reads go to the system's.
+class CaptureEnv : public base::EnvWrapper {
+ public:
+  std::map<std::string, std::string> files;  // by full path
+
+  bool FileExists(const std::string&) override { return false; }
+  bool DirectoryExists(const std::string&) override { return true; }
+  bool CreateDir(const std::string&) override { return true; }
+  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
 };
 
 // A scripted window side.

@@ -1,6 +1,8 @@
 // The Win32 side of extraction: WM_COMMAND progress to a real window, its
 // 0xFFFF answer, the thread's messages dispatched during extraction (with
-// the busy rule for a call from a handler), the held abort key.
+// the busy rule for a call from a handler), the held abort key: its rule
+// over a scripted key state, and a real key press through SendInput. The
+// key press is system-wide: package_tests holds the desktop lock.
 #include "engine/package/win/package_window_win.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ constexpr UINT kCommand = 0x1400;
 constexpr UINT kNestedMessage = WM_APP + 1;
 
 struct WindowState {
+  PackageReader* reader = nullptr;
   std::vector<int> percents;
   int refuse_call = -1;
   std::string package, nested_dest;
@@ -37,7 +40,8 @@ LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == kNestedMessage) {
     // A handler run by the reader's own message pumping calls it again.
     g_state->nested.push_back(
-        ExtractMember(g_state->package, g_state->nested_dest, "b.txt", nullptr, nullptr, nullptr, 0));
+        ExtractMember(*g_state->reader, g_state->package, g_state->nested_dest, "b.txt", nullptr, nullptr,
+                      nullptr, 0));
     return 0;
   }
   return ::DefWindowProcW(window, msg, wparam, lparam);
@@ -59,6 +63,7 @@ class PackageWindow : public ::testing::Test {
     for (int i = 0; big.size() < 300000; ++i) big += std::to_string(i * 7919) + ",";
     dir_.Write("_setup.dat", BuildPackage({{"a.txt", big}, {"b.txt", "b"}}));
     state_.package = dir_ / "_setup.dat";
+    state_.reader = &reader_;
     state_.nested_dest = dir_ / "nested";
   }
   void TearDown() override {
@@ -67,6 +72,7 @@ class PackageWindow : public ::testing::Test {
   }
 
   TempDir dir_;
+  PackageReader reader_{base::Env::Default()};
   WindowState state_;
   HWND window_ = nullptr;
 };
@@ -74,7 +80,7 @@ class PackageWindow : public ::testing::Test {
 TEST_F(PackageWindow, ProgressGoesToTheWindowAndMessagesAreDispatched) {
   ASSERT_TRUE(::PostMessageW(window_, kNestedMessage, 0, 0));
   std::vector<Note> notes;
-  EXPECT_EQ(ExtractMember(state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, window_, kCommand), 2);
+  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, window_, kCommand), 2);
   ASSERT_GE(state_.percents.size(), 4u);
   EXPECT_TRUE(std::is_sorted(state_.percents.begin(), state_.percents.end() - 2));
   EXPECT_EQ(state_.percents.back(), 100);
@@ -87,28 +93,79 @@ TEST_F(PackageWindow, ProgressGoesToTheWindowAndMessagesAreDispatched) {
 TEST_F(PackageWindow, AnAnswerOfFFFFStopsTheExtraction) {
   state_.refuse_call = 1;
   std::vector<Note> notes;
-  EXPECT_EQ(ExtractMember(state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, window_, kCommand), kFatal);
+  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, window_, kCommand), kFatal);
   EXPECT_EQ(notes.back().entry_code, kAborted);
   EXPECT_EQ(state_.percents.size(), 2u);
   EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
 }
 
+// The key rule over a scripted key state: asked only without a window and
+// for a command id that is a virtual-key code.
+int g_asked_key = -1;
+bool g_key_held = false;
+bool ScriptedKeyDown(int vk) {
+  g_asked_key = vk;
+  return g_key_held;
+}
+
+TEST_F(PackageWindow, TheAbortKeyRule) {
+  struct Case {
+    bool window;
+    UINT command;
+    bool held;
+    bool abort;
+    int asked;  // the key asked about, -1 none
+  };
+  const Case cases[] = {
+      {false, VK_F12, true, true, VK_F12},  {false, VK_F12, false, false, VK_F12},
+      {false, 0x41, true, true, 0x41},      {true, VK_F12, true, false, -1},
+      {false, 0, true, false, -1},          {false, 0x100, true, false, -1},
+      {false, kCommand, true, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "window " << c.window << ", command " << c.command << ", held " << c.held);
+    WindowExtractHost host(c.window ? window_ : nullptr, c.command, ScriptedKeyDown);
+    g_asked_key = -1;
+    g_key_held = c.held;
+    EXPECT_EQ(host.AbortRequested(), c.abort);
+    EXPECT_EQ(g_asked_key, c.asked);
+  }
+  // Through the reader: a held key stops the extraction at the first refill.
+  WindowExtractHost host(nullptr, VK_F12, ScriptedKeyDown);
+  g_key_held = true;
+  std::vector<Note> notes;
+  EXPECT_EQ(reader_.ExtractMember(state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, &host), kFatal);
+  EXPECT_EQ(notes.back().entry_code, kAborted);
+  EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
+}
+
+// The real key state: F12 pressed through SendInput. The display must
+// report synthetic key presses (Xvfb with Wine does); if it does not, the
+// test fails.
 TEST_F(PackageWindow, WithoutAWindowTheHeldKeyStops) {
   const WORD key = VK_F12;
-  INPUT in[1] = {};
-  in[0].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = key;
-  ::SendInput(1, in, sizeof(INPUT));
-  const bool held = (::GetAsyncKeyState(key) & 0x8000) != 0;
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = key;
+  ASSERT_EQ(::SendInput(1, &in, sizeof(INPUT)), 1u);
+  struct Release {
+    INPUT in;
+    ~Release() {
+      in.ki.dwFlags = KEYEVENTF_KEYUP;
+      ::SendInput(1, &in, sizeof(INPUT));
+    }
+  } release{in};
+  ASSERT_TRUE(SystemKeyDown(key)) << "the display does not report a key pressed by SendInput";
   std::vector<Note> notes;
-  const int32_t n = ExtractMember(state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, nullptr, key);
-  in[0].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(1, in, sizeof(INPUT));
-  if (!held) GTEST_SKIP() << "this display does not report synthetic key presses";
-  EXPECT_EQ(n, kFatal);
+  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, nullptr, key),
+            kFatal);
   EXPECT_EQ(notes.back().entry_code, kAborted);
+  EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
   // Released: the extraction runs through.
-  EXPECT_EQ(ExtractMember(state_.package, dir_ / "out2", "*.*", nullptr, nullptr, nullptr, key), 2);
+  in.ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(::SendInput(1, &in, sizeof(INPUT)), 1u);
+  ASSERT_FALSE(SystemKeyDown(key));
+  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out2", "*.*", nullptr, nullptr, nullptr, key), 2);
 }
 
 }  // namespace

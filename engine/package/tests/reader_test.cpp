@@ -34,7 +34,7 @@ TEST(PackageReader, RecognisesPackages) {
   dir.Write("A.EXE\\_setup.dat", zip);      // the test is case-sensitive
   dir.Write("text.dat", "PK\x03 not a zip");
   dir.Write("short.dat", "PK");
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   EXPECT_TRUE(reader.IsPackage(dir / "_setup.dat"));
   EXPECT_TRUE(reader.IsPackage(dir / "A.EXE\\_setup.dat"));
   for (const char* p : {"setup", "tool.exe.dat", "a.exe\\_setup.dat", "text.dat", "short.dat", "none.dat"}) {
@@ -54,21 +54,18 @@ TEST(PackageReader, RecognisesPackages) {
 
 TEST(PackageReader, TotalsOfPackagesAndOtherFiles) {
   TempDir dir;
-  const std::string zip = BuildPackage(kItems);
+  // Stored: the packed total is the same 1018 bytes (packages whose totals
+  // differ are in fixtures_test.cpp, with the figures of their writers).
+  const std::string zip = BuildPackage(kItems, 0);
   dir.Write("_setup.dat", zip);
   dir.Write("text.dat", "just some text");
   std::string damaged = zip;
   damaged.resize(damaged.size() - 5);  // the end record is cut
   dir.Write("damaged.dat", damaged);
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   int64_t packed = -1;
   EXPECT_EQ(reader.PackageTotals(dir / "_setup.dat", &packed), 1000 + 13 + 5);
-  int64_t expected_packed = 0;
-  reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
-    if (code == 0) expected_packed += e.PackedSize;
-  });
-  EXPECT_EQ(packed, expected_packed);
-  EXPECT_LT(packed, 1000);
+  EXPECT_EQ(packed, 1000 + 13 + 5);
   // Not a package, or no readable directory: the file's size for both.
   EXPECT_EQ(reader.PackageTotals(dir / "text.dat", &packed), 14);
   EXPECT_EQ(packed, 14);
@@ -81,8 +78,14 @@ TEST(PackageReader, TotalsOfPackagesAndOtherFiles) {
 
 TEST(PackageReader, EnumeratesMatchingMembersThenTheSummary) {
   TempDir dir;
-  dir.Write("_setup.dat", BuildPackage(kItems));
-  PackageReader reader;
+  // Packed sizes of 250 and 13 bytes written into the directory (listing
+  // does not decode), so that ratio and totals are known figures.
+  std::string zip = BuildPackage(kItems);
+  const auto layout = LayoutOf(zip);
+  Put32At(&zip, layout.central[0] + zip::central::kPackedSize, 250);
+  Put32At(&zip, layout.central[1] + zip::central::kPackedSize, 13);
+  dir.Write("_setup.dat", zip);
+  PackageReader reader(base::Env::Default());
   struct Seen {
     int32_t code;
     ZipEntryInfo entry;
@@ -100,14 +103,16 @@ TEST(PackageReader, EnumeratesMatchingMembersThenTheSummary) {
   EXPECT_EQ(seen[0].entry.Method, 8);
   EXPECT_EQ(seen[0].entry.Attributes, 0x20u);
   EXPECT_EQ(seen[0].entry.DateTime, (40u << 25 | 1u << 21 | 2u << 16) | (3u << 11 | 4u << 5 | 3u));
-  EXPECT_EQ(seen[0].entry.Ratio, 100 - (seen[0].entry.PackedSize * 100 + 500) / 1000);
+  EXPECT_EQ(seen[0].entry.PackedSize, 250u);
+  EXPECT_EQ(seen[0].entry.Ratio, 75);
   EXPECT_STREQ(seen[1].entry.Name, "Common\\Bin\\_setup.dir");
   // The summary: package path, totals of the matching members.
   const ZipEntryInfo& s = seen[2].entry;
   EXPECT_EQ(seen[2].code, 2);
   EXPECT_EQ(s.NameString(), dir / "_setup.dat");
   EXPECT_EQ(s.Size, 1013u);
-  EXPECT_EQ(s.PackedSize, seen[0].entry.PackedSize + seen[1].entry.PackedSize);
+  EXPECT_EQ(s.PackedSize, 263u);
+  EXPECT_EQ(s.Ratio, 74);  // 100 - 263 * 100 / 1013 = 100 - 25.96
   EXPECT_EQ(s.DateTime, 0xFFFFFFFFu);
   EXPECT_EQ(s.Attributes, 0xFFFFFFFFu);
   EXPECT_EQ(s.Method, 0);
@@ -182,7 +187,7 @@ TEST(PackageReader, RatioIsRoundedAndNeverWraps) {
   }
   dir.Write("_setup.dat", zip);
   std::vector<uint8_t> ratios;
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
     if (code == 0) ratios.push_back(e.Ratio);
   });
@@ -197,7 +202,7 @@ TEST(PackageReader, LongNamesAreCut) {
   const std::string name = "User\\" + std::string(300, 'n');
   dir.Write("_setup.dat", BuildPackage({{name, "x"}}));
   std::string seen;
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t code, const ZipEntryInfo& e) {
     if (code == 0) seen = e.Name;
   });
@@ -231,6 +236,19 @@ TEST(PackageReader, DamagedDirectories) {
          Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 200);
        },
        kDamagedArchive},
+      {"end record counts fewer members than the directory holds",
+       [&](std::string* z) {
+         Put16At(z, l.end_record + zip::end::kEntries, 3);
+         Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3);
+       },
+       kDamagedArchive},
+      {"count and directory size both left short of the last member",
+       [&](std::string* z) {
+         Put16At(z, l.end_record + zip::end::kEntries, 3);
+         Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3);
+         Put32At(z, l.end_record + zip::end::kDirectorySize, uint32_t(l.central[3] - l.directory));
+       },
+       kDamagedArchive},
       {"entry counts that disagree",
        [&](std::string* z) { Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3); }, kDamagedArchive},
       {"multi-disk archive", [&](std::string* z) { Put16At(z, l.end_record + zip::end::kDiskNumber, 1); },
@@ -249,7 +267,7 @@ TEST(PackageReader, DamagedDirectories) {
     std::string zip = good;
     c.damage(&zip);
     dir.Write("_setup.dat", zip);
-    PackageReader reader;
+    PackageReader reader(base::Env::Default());
     int calls = 0;
     EXPECT_EQ(reader.EnumerateMembers(dir / "_setup.dat", "*.*", [&](int32_t, const ZipEntryInfo&) { ++calls; }),
               c.code);
@@ -263,13 +281,107 @@ TEST(PackageReader, DamagedDirectories) {
   }
 }
 
+// ZIP64 records, as writers add them past 65,535 members or 4 GB: the
+// reader refuses such a package as a whole rather than read a part of it.
+std::string AsZip64(std::string zip, uint64_t entries, bool markers) {
+  auto append64 = [&](uint64_t v) {
+    zip::Append32(&zip, uint32_t(v));
+    zip::Append32(&zip, uint32_t(v >> 32));
+  };
+  zip::EndRecord end;
+  zip::ParseEndRecord(reinterpret_cast<const uint8_t*>(zip.data()) + zip.size() - zip::end::kSize, &end);
+  zip.resize(zip.size() - zip::end::kSize);
+  const uint64_t record = zip.size();
+  zip::Append32(&zip, 0x06064B50);  // ZIP64 end of central directory record
+  append64(44);                     // its size after this field
+  zip::Append16(&zip, 45);          // version made by, needed: 4.5
+  zip::Append16(&zip, 45);
+  zip::Append32(&zip, 0);  // this disk, the directory's disk
+  zip::Append32(&zip, 0);
+  append64(entries);
+  append64(entries);
+  append64(end.directory_size);
+  append64(end.directory_offset);
+  zip::Append32(&zip, 0x07064B50);  // ZIP64 locator
+  zip::Append32(&zip, 0);
+  append64(record);
+  zip::Append32(&zip, 1);
+  zip::Append32(&zip, zip::kEndRecordSignature);
+  zip::Append16(&zip, 0);
+  zip::Append16(&zip, 0);
+  const uint16_t count = markers || entries > 0xFFFF ? 0xFFFF : uint16_t(entries);
+  zip::Append16(&zip, count);
+  zip::Append16(&zip, count);
+  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directory_size);
+  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directory_offset);
+  zip::Append16(&zip, 0);
+  return zip;
+}
+
+TEST(PackageReader, Zip64PackagesAreRefused) {
+  // 65,536 empty members: one more than the end record can count.
+  std::vector<testing_package::RawMember> many;
+  for (int i = 0; i < 65536; ++i) many.push_back({"f" + std::to_string(i), zip::kMethodStored, "", 0, 0});
+  const std::string big = testing_package::AssemblePackage(many);
+  // A member whose sizes and offset are in a ZIP64 extra field (id 1).
+  std::string member64 = BuildPackage(kItems, 0);
+  {
+    const auto l = LayoutOf(member64);
+    const size_t c = l.central[2];
+    const uint32_t size = testing_package::Get32At(member64, c + zip::central::kSize32);
+    std::string extra;
+    zip::Append16(&extra, 1);
+    zip::Append16(&extra, 24);
+    for (uint32_t v : {size, 0u, size, 0u, uint32_t(l.local[2]), 0u}) zip::Append32(&extra, v);
+    for (size_t f : {zip::central::kSize32, zip::central::kPackedSize, zip::central::kLocalHeaderOffset}) {
+      Put32At(&member64, c + f, 0xFFFFFFFFu);
+    }
+    Put16At(&member64, c + zip::central::kExtraLength, uint16_t(extra.size()));
+    const size_t name_end =
+        c + zip::central::kSize + zip::Get16(reinterpret_cast<const uint8_t*>(member64.data()) + c + zip::central::kNameLength);
+    member64.insert(name_end, extra);
+    const size_t end = member64.size() - zip::end::kSize;
+    Put32At(&member64, end + zip::end::kDirectorySize,
+            testing_package::Get32At(member64, end + zip::end::kDirectorySize) + uint32_t(extra.size()));
+  }
+  struct Case {
+    const char* what;
+    std::string zip;
+  };
+  const Case cases[] = {
+      {"65,536 members, ZIP64 end record, count 0xFFFF", AsZip64(big, 65536, false)},
+      {"65,536 members, every end record field at its ZIP64 mark", AsZip64(big, 65536, true)},
+      {"four members, ZIP64 end record beside a true end record", AsZip64(BuildPackage(kItems), 4, false)},
+      {"a member with a ZIP64 extra field", member64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("_setup.dat", c.zip);
+    PackageReader reader(base::Env::Default());
+    int calls = 0;
+    auto count = [&](int32_t, const ZipEntryInfo&) { ++calls; };
+    EXPECT_EQ(reader.EnumerateMembers(dir / "_setup.dat", "*.*", count), kDamagedArchive);
+    EXPECT_EQ(reader.TestMembers(dir / "_setup.dat", "*.*", count), kDamagedArchive);
+    EXPECT_EQ(calls, 0);
+    std::vector<testing_package::Note> notes;
+    EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", testing_package::Recorder(&notes),
+                                   nullptr, nullptr),
+              kDamagedArchive);
+    EXPECT_TRUE(notes.empty());
+    int64_t packed = 0;
+    EXPECT_EQ(reader.PackageTotals(dir / "_setup.dat", &packed), int64_t(c.zip.size()));
+    EXPECT_FALSE(base::Env::Default().DirectoryExists(dir / "out"));
+  }
+}
+
 TEST(PackageReader, EndRecordFoundBehindAComment) {
   TempDir dir;
   std::string zip = BuildPackage(kItems);
   const std::string comment = "distribution 1.0 PK\x05\x06 (not a record)";
   Put16At(&zip, zip.size() - zip::end::kSize + zip::end::kCommentLength, uint16_t(comment.size()));
   dir.Write("_setup.dat", zip + comment);
-  PackageReader reader;
+  PackageReader reader(base::Env::Default());
   EXPECT_EQ(reader.EnumerateMembers(dir / "_setup.dat", "*.*", [](int32_t, const ZipEntryInfo&) {}), 4);
 }
 

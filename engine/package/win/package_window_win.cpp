@@ -4,6 +4,8 @@
 
 namespace package {
 
+bool SystemKeyDown(int virtual_key) { return (::GetAsyncKeyState(virtual_key) & 0x8000) != 0; }
+
 // The same pump as every other nested loop of the program uses; it leaves
 // WM_QUIT for the program's own loop.
 void WindowExtractHost::DispatchMessages() { base::ProcessPendingMessages(); }
@@ -15,15 +17,14 @@ bool WindowExtractHost::SendProgress(int percent) {
 }
 
 bool WindowExtractHost::AbortRequested() {
-  return !window_ && command_id_ != 0 && command_id_ < 256 &&
-         (::GetAsyncKeyState(static_cast<int>(command_id_)) & 0x8000) != 0;
+  return !window_ && command_id_ != 0 && command_id_ < 256 && key_down_(static_cast<int>(command_id_));
 }
 
-int32_t ExtractMember(const std::string& path, const std::string& destination,
+int32_t ExtractMember(PackageReader& reader, const std::string& path, const std::string& destination,
                       const std::string& spec, const NotifyCallback& notify,
                       const BeforeExtractCallback& before, HWND window, UINT command_id) {
-  WindowExtractHost host(window, command_id);
-  return PackageReader::Default().ExtractMember(path, destination, spec, notify, before, &host);
+  WindowExtractHost host(window, command_id, SystemKeyDown);
+  return reader.ExtractMember(path, destination, spec, notify, before, &host);
 }
 
 }  // namespace package

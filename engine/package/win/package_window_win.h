@@ -8,15 +8,21 @@
 
 namespace package {
 
+// Whether the key with this virtual-key code is held down.
+using KeyDownQuery = bool (*)(int virtual_key);
+// The system's answer: GetAsyncKeyState.
+bool SystemKeyDown(int virtual_key);
+
 // With a window: each progress value goes to it as WM_COMMAND (wParam the
 // command id, lParam the percent), and an answer of 0xFFFF stops the
-// extraction. Without a window but with a command id, holding down the key
-// whose virtual-key code is the command id stops it. Either way the
-// thread's pending messages are dispatched at every refill and before each
-// member.
+// extraction. Without a window but with a command id below 256, holding
+// down the key whose virtual-key code is the command id stops it (asked of
+// key_down). Either way the thread's pending messages are dispatched at
+// every refill and before each member.
 class WindowExtractHost : public ExtractHost {
  public:
-  WindowExtractHost(HWND window, UINT command_id) : window_(window), command_id_(command_id) {}
+  WindowExtractHost(HWND window, UINT command_id, KeyDownQuery key_down)
+      : window_(window), command_id_(command_id), key_down_(key_down) {}
   void DispatchMessages() override;
   bool SendProgress(int percent) override;
   bool AbortRequested() override;
@@ -24,10 +30,12 @@ class WindowExtractHost : public ExtractHost {
  private:
   HWND window_;
   UINT command_id_;
+  KeyDownQuery key_down_;
 };
 
-// ExtractMember with the window side above; see PackageReader.
-int32_t ExtractMember(const std::string& path, const std::string& destination,
+// reader.ExtractMember with the window side above and the system's key
+// state; the copy run calls it once per member with its own reader.
+int32_t ExtractMember(PackageReader& reader, const std::string& path, const std::string& destination,
                       const std::string& spec, const NotifyCallback& notify,
                       const BeforeExtractCallback& before, HWND window, UINT command_id);
 

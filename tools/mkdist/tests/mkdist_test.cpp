@@ -157,8 +157,8 @@ TEST(Mkdist, BuildsTheDistribution) {
       {"User\\" + kCyrFolderOem + "\\" + kCyrFileOem, zip::kMethodStored, 0x20, "text"},
   };
   ASSERT_EQ(members.size(), expected.size());
-  uint32_t dos = 0;
-  ASSERT_TRUE(package::ParseDosDateTime("2024-03-05 10:20:30", &dos));
+  // 2024-03-05 10:20:30 as a DOS date (high word) and time.
+  const uint32_t dos = (44u << 25 | 3u << 21 | 5u << 16) | (10u << 11 | 20u << 5 | 15u);
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(members[i].name, expected[i].name);
