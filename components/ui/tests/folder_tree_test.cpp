@@ -138,13 +138,18 @@ TEST_F(FolderTreeTest, ExpandingListsFoldersOnceAndOnlyWhenAsked) {
   EXPECT_TRUE(tree.Children(drive).empty()) << "a drive is not listed before it is opened";
   EXPECT_TRUE(tree.HasButton(drive));
 
+  Make("_under");
+  Make("\xE0\xE1");  // "аб"
+  Make("\xDF\xE3");  // "Яг"
   TTreeNode root = tree.FindNodeForPath(Root(), false);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(tree.NodePath(root), Root());
   EXPECT_TRUE(tree.Children(root).empty()) << "the folder itself is not listed by a look-up";
   EXPECT_TRUE(tree.Expand(root));
-  // Sorted with only Latin letters folded; Cyrillic after Latin in the code page.
-  EXPECT_EQ(ChildTexts(root), (Texts{"alpha", "Beta", kPapka}));
+  // Sorted by bytes with only Latin letters folded to upper case: "_"
+  // after the letters, Cyrillic after Latin, capitals before small letters.
+  const Texts sorted{"alpha", "Beta", "_under", kPapka, "\xDF\xE3", "\xE0\xE1"};
+  EXPECT_EQ(ChildTexts(root), sorted);
   TTreeNode papka = Child(root, kPapka);
   ASSERT_NE(papka, nullptr);
   EXPECT_EQ(tree.NodePath(papka), Path(kPapka)) << "Cyrillic names come back exactly";
@@ -154,7 +159,7 @@ TEST_F(FolderTreeTest, ExpandingListsFoldersOnceAndOnlyWhenAsked) {
   Make("gamma");
   tree.Collapse(root);
   EXPECT_TRUE(tree.Expand(root));
-  EXPECT_EQ(ChildTexts(root), (Texts{"alpha", "Beta", kPapka}));
+  EXPECT_EQ(ChildTexts(root), sorted);
 
   // A folder without subfolders cannot be opened and loses its button.
   TTreeNode alpha = Child(root, "alpha");
@@ -344,6 +349,7 @@ TEST_F(FolderTreeTest, TheTreeGoesWithItsWindow) {
   second->SelectPath(Path("Beta"));
   other->Destroy();
   EXPECT_EQ(second->Handle(), nullptr);
+  EXPECT_EQ(second->RecordCount(), 0u) << "the records went with the nodes";
   Notify(SHCNE_MKDIR, Path("Beta\\After"));
   EXPECT_EQ(second->SelectPath(Path("Beta")), nullptr);
   second.reset();
