@@ -40,6 +40,7 @@ class FolderDialogTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"Beta", "Marked", kPapka}) ASSERT_TRUE(env.CreateDir(temp / name));
     temp.Write("Marked\\marker.txt", "x");
+    testing_support::SettleFolders(temp.Path());
     owner.ShowForm();
     PumpMessages();
   }
@@ -48,18 +49,36 @@ class FolderDialogTest : public ::testing::Test {
   std::string Status(HWND window) const { return WindowText(::GetDlgItem(window, kStatusId)); }
 
   // Runs Execute; `inside` acts on the open window (from the dialog's own
-  // message loop) and must close it.
+  // message loop) and must close it. A window it leaves open is cancelled
+  // after a while, so that the test fails rather than hangs.
   bool Run(const std::function<void(HWND)>& inside) {
     bool ran = false;
     testing_support::OnWindow act(dialog.Title(), [&](HWND w) {
       PumpMessages(100);
       ran = true;
       inside(w);
+      leftOpen = w;
+      cancelTimer = ::SetTimer(nullptr, 0, 3000, &CancelLeftOpen);
     });
+    stayedOpen = false;
     bool chosen = dialog.Execute();
+    if (cancelTimer) ::KillTimer(nullptr, cancelTimer);
+    cancelTimer = 0;
+    leftOpen = nullptr;
     EXPECT_TRUE(ran) << "the window was never seen";
+    EXPECT_FALSE(stayedOpen) << "the window stayed open";
     return chosen;
   }
+  static void CALLBACK CancelLeftOpen(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    cancelTimer = 0;
+    if (!leftOpen || !::IsWindow(leftOpen)) return;
+    stayedOpen = true;
+    ::PostMessageW(leftOpen, WM_COMMAND, IDCANCEL, 0);
+  }
+  static inline HWND leftOpen = nullptr;
+  static inline UINT_PTR cancelTimer = 0;
+  static inline bool stayedOpen = false;
 
   base::Env& env = base::Env::Default();
   TempDir temp;
@@ -146,6 +165,7 @@ TEST_F(FolderDialogTest, ALongPathIsShortenedInTheStatusLine) {
   }
   deep += "Last";
   ASSERT_TRUE(env.CreateDir(deep));
+  testing_support::SettleFolders(temp.Path());
   dialog.SetDirectory(deep);
   Run([&](HWND w) {
     const std::string shown = Status(w);

@@ -4,13 +4,13 @@
 // part in the browse dialog.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/env.h"
 #include "base/strings.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
 #include "base/ui/ui.h"
@@ -32,18 +32,6 @@ const char kBadCharacters[] =
     "Путь содержит недопустимые символы. Разрешены английские буквы, цифры, пробел, дефис, "
     "знак подчеркивания, двоеточие и обратный слэш.";
 const char kSearchTitle[] = "Поиск общго раздела";
-
-// The drive kinds of the prefix, except for the roots a test changes.
-class DriveEnv : public base::EnvWrapper {
- public:
-  base::DriveKind DriveType(const std::string& root) override {
-    asked.push_back(root);
-    auto it = overrides.find(root);
-    return it != overrides.end() ? it->second : base::EnvWrapper::DriveType(root);
-  }
-  std::map<std::string, base::DriveKind> overrides;
-  std::vector<std::string> asked;
-};
 
 // Folders on the prefix's drives for the duration of a test.
 class Folders {
@@ -71,7 +59,7 @@ TEST(SelectFolderForm, RuleForEveryKindOfNodeAndDrive) {
   Folders folders;
   const std::string beta = folders.temp / "Beta";
   for (bool localOnly : {true, false}) {
-    DriveEnv env;
+    testing_support::FaultEnv env(base::Env::Default());
     TSelectFolderForm form(nullptr, env);
     form.SetLocalOnly(localOnly);
     components::TFolderTree& tree = *form.FolderTree;
@@ -108,8 +96,8 @@ TEST(SelectFolderForm, RuleForEveryKindOfNodeAndDrive) {
       EXPECT_EQ(form.PathEdit->Text(), c.text) << c.what;
     }
     // The drive kind comes from the Env given: a fixed disk reported as
-    // removable is refused.
-    env.overrides["C:\\"] = base::DriveKind::kRemovable;
+    // removable (by the test's Env) is refused.
+    env.driveKinds["C:\\"] = base::DriveKind::kRemovable;
     tree.Select(tree.DesktopNode());
     tree.Select(tree.FindNodeForPath(beta, false));
     EXPECT_FALSE(form.OkBtn->Enabled());
@@ -119,7 +107,7 @@ TEST(SelectFolderForm, RuleForEveryKindOfNodeAndDrive) {
 
 TEST(SelectFolderForm, StartsPresetWithTheFocusInTheTree) {
   Folders folders;
-  DriveEnv env;
+  testing_support::FaultEnv env(base::Env::Default());
   TSelectFolderForm form(nullptr, env);
   EXPECT_FALSE(form.OkBtn->Enabled()) << "disabled until a folder is chosen";
   EXPECT_EQ(form.Text(), kCaption);
@@ -144,7 +132,7 @@ TEST(SelectFolderForm, StartsPresetWithTheFocusInTheTree) {
 }
 
 TEST(SelectFolderForm, MinimumSizeAndButtonsKeptRight) {
-  DriveEnv env;
+  testing_support::FaultEnv env(base::Env::Default());
   TSelectFolderForm form(nullptr, env);
   form.ShowForm();
   PumpMessages();
@@ -177,7 +165,7 @@ TEST(SelectFolderForm, MinimumSizeAndButtonsKeptRight) {
 
 TEST(SelectFolder, OkChecksTheCharactersAndWritesThePathOnlyOnOk) {
   Folders folders;
-  DriveEnv env;
+  testing_support::FaultEnv env(base::Env::Default());
   ScriptedMessages boxes;
   const std::string start = folders.temp / "Beta";
   const std::string typed = folders.temp / "Beta\\Not there yet";
@@ -189,16 +177,19 @@ TEST(SelectFolder, OkChecksTheCharactersAndWritesThePathOnlyOnOk) {
     ASSERT_NE(form, nullptr);
     PumpMessages(50);
     EXPECT_EQ(form->PathEdit->Text(), start);
-    ASSERT_TRUE(form->OkBtn->Enabled());
+    EXPECT_TRUE(form->OkBtn->Enabled());
     form->PathEdit->SetText("C:\\\xCF\xE0\xEF\xEA\xE0");  // "C:\Папка"
     form->OkBtn->Click();
-    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kBadCharacters});
-    EXPECT_EQ(boxes.Boxes()[0].caption, "Ошибка");
-    EXPECT_EQ(boxes.Boxes()[0].buttons, base::MsgButtons::kOk);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kBadCharacters});
+    if (!boxes.Boxes().empty()) {
+      EXPECT_EQ(boxes.Boxes()[0].caption, "Ошибка");
+      EXPECT_EQ(boxes.Boxes()[0].buttons, base::MsgButtons::kOk);
+    }
     EXPECT_TRUE(form->PathEdit->Focused()) << "back in the field";
     EXPECT_EQ(form->GetModalResult(), ui::kResultNone) << "the window stays open";
     form->PathEdit->SetText(typed);  // a folder that does not exist is accepted
     testing_support::PostKey(form->PathEdit->Handle(), VK_RETURN);
+    if (!form->OkBtn->Enabled()) form->SetModalResult(ui::kResultCancel);  // Enter would do nothing
   });
   EXPECT_TRUE(SelectFolder(nullptr, env, true, &path));
   EXPECT_TRUE(acted);
@@ -219,12 +210,13 @@ TEST(SelectFolder, OkChecksTheCharactersAndWritesThePathOnlyOnOk) {
 }
 
 TEST(BrowseCommonPart, OkOnlyOnAFolderHoldingTheCommonPart) {
-  DriveEnv env;
+  testing_support::FaultEnv env(base::Env::Default());
   TempDir temp;
   temp.Write("Common\\Profiles\\Profiles.ini", "[Profiles]\r\n");
   ASSERT_TRUE(env.CreateDir(temp / "Other"));
   const std::string other = temp / "Other";
   const std::string common = temp / "Common";
+  testing_support::SettleFolders(temp.Path());
   std::string path = other;
   bool acted = false;
   testing_support::OnWindow act(kSearchTitle, [&](HWND w) {
@@ -245,7 +237,12 @@ TEST(BrowseCommonPart, OkOnlyOnAFolderHoldingTheCommonPart) {
     PumpMessages(100);
     EXPECT_EQ(WindowText(GetDlgItem(w, 0x3743)), common);
     EXPECT_TRUE(IsWindowEnabled(ok));
-    testing_support::PostKey(GetDlgItem(w, 0x3741), VK_RETURN);
+    // Enter is OK; with OK disabled it would leave the window open.
+    if (IsWindowEnabled(ok)) {
+      testing_support::PostKey(GetDlgItem(w, 0x3741), VK_RETURN);
+    } else {
+      PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+    }
   });
   EXPECT_TRUE(BrowseCommonPart(nullptr, env, &path));
   EXPECT_TRUE(acted);
