@@ -57,7 +57,7 @@ enum class TShellFolder {
   sfoCommonStartMenu, sfoCommonPrograms, sfoCommonStartup, sfoCommonDesktopDirectory, sfoAppData,
   sfoPrintHood,
 };
-// The special folder's id (CSIDL_...); -1 for sfoDesktopExpanded.
+// Its special folder id (CSIDL_...); -1 for sfoDesktopExpanded.
 int ShellFolderId(TShellFolder folder);
 
 }  // namespace components

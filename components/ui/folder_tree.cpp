@@ -239,7 +239,7 @@ TTreeNode TFolderTree::AddFolderNode(const ITEMIDLIST* item, TTreeNode parent, b
   std::wstring text = base::Wide(FolderNodeText(record->Name, displayMode_));
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent ? parent : TVI_ROOT;
-  // Roots, the special folders added by force and items outside the file
+  // Roots, special folders added by force and items outside the file
   // system go first, folders last.
   insert.hInsertAfter = (!parent || outside || force) ? TVI_FIRST : TVI_LAST;
   TVITEMW& tv = insert.item;
@@ -429,7 +429,7 @@ void TFolderTree::DeleteFolderNode(TTreeNode node) {
 void TFolderTree::DeleteChildren(TTreeNode node) {
   std::vector<TTreeNode> children = Children(node);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    // The special roots stay: listing the folder again would not bring
+    // Special roots stay: listing the folder again would not bring
     // them back.
     TFolderNodeKind kind = NodeKind(*it);
     if (kind == nkNetwork || kind == nkMyComputer || kind == nkRecycleBin) continue;

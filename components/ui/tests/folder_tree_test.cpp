@@ -318,7 +318,7 @@ TEST_F(FolderTreeTest, OptionalRootsAndDisplayMode) {
   TTreeNode bin = tree.RecycleBinNode();
   ASSERT_NE(bin, nullptr);
   EXPECT_EQ(tree.NodeKind(bin), nkRecycleBin);
-  // The special roots go first, My Computer among them.
+  // Special roots go first, My Computer among them.
   std::vector<TTreeNode> top = tree.Children(tree.DesktopNode());
   ASSERT_GE(top.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_NE(tree.NodeKind(top[i]), nkFolder) << i;
