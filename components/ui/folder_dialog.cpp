@@ -151,7 +151,7 @@ int CALLBACK TFolderDialog::BrowseCallback(HWND hwnd, UINT msg, LPARAM lp, LPARA
       ::PostMessageW(hwnd, kApplyOkMessage, 0, 0);
     }
   } catch (...) {
-    ui::HandleException();
+    ui::HandleException(ui::MessagesFor(self->owner_));
   }
   return 0;
 }
@@ -259,10 +259,11 @@ void TFolderDialog::CopyCustomButton() {
 
 LRESULT CALLBACK TFolderDialog::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                            DWORD_PTR self) {
+  auto* dialog = reinterpret_cast<TFolderDialog*>(self);
   try {
-    return reinterpret_cast<TFolderDialog*>(self)->HandleMessage(hwnd, msg, wp, lp);
+    return dialog->HandleMessage(hwnd, msg, wp, lp);
   } catch (...) {
-    ui::HandleException();
+    ui::HandleException(ui::MessagesFor(dialog->owner_));
     return 0;
   }
 }

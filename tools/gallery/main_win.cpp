@@ -468,7 +468,8 @@ void CALLBACK SaveFolderWindows(HWND, UINT, UINT_PTR timer, DWORD) {
 // of it, the search for an existing common part (centred on the screen).
 int ShowFolderWindows(const std::wstring& screenshot) {
   base::Env& env = base::Env::Default();
-  wizard::TSelectFolderForm form(nullptr, env);
+  ui::MessageDialogService messages;
+  wizard::TSelectFolderForm form(nullptr, env, messages);
   form.SetLocalOnly(false);
   form.SetPath("C:\\windows");
   form.SetPosition(16, 16);

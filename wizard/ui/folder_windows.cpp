@@ -21,8 +21,9 @@ bool HoldsCommonPart(base::Env& env, const std::string& folder) {
 
 }  // namespace
 
-bool SelectFolder(HWND owner, base::Env& env, bool localOnly, std::string* path) {
-  TSelectFolderForm form(owner, env);
+bool SelectFolder(HWND owner, base::Env& env, base::MessageService& messages, bool localOnly,
+                  std::string* path) {
+  TSelectFolderForm form(owner, env, messages);
   form.SetLocalOnly(localOnly);
   form.SetPath(*path);
   if (form.ShowModal() != ui::kResultOk) return false;

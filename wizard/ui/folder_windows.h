@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/env.h"
+#include "base/messages.h"
 #include "base/win/winapi.h"
 
 namespace wizard {
@@ -14,8 +15,9 @@ namespace wizard {
 // `owner`, preset to *path: the common part's folder (localOnly false,
 // network drives and paths allowed; page 3's SelectCommonPath) or the user
 // part's (localOnly true, fixed local disks only; page 5's
-// SelectUserPathBtn).
-bool SelectFolder(HWND owner, base::Env& env, bool localOnly, std::string* path);
+// SelectUserPathBtn). Its error box goes through `messages`.
+bool SelectFolder(HWND owner, base::Env& env, base::MessageService& messages, bool localOnly,
+                  std::string* path);
 
 // The search for an existing common part (page 4's SelectCommonPathBtn):
 // the browse-for-folder dialog, centred on the screen, starting at *path,

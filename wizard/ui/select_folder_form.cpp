@@ -19,7 +19,8 @@ constexpr int kButtonGap = 4;
 
 }  // namespace
 
-TSelectFolderForm::TSelectFolderForm(HWND owner, base::Env& env) : env_(env) {
+TSelectFolderForm::TSelectFolderForm(HWND owner, base::Env& env, base::MessageService& messages)
+    : env_(env) {
   Create({.caption = "Выбор папки для установки",
           .owner = owner,
           .clientWidth = 336,
@@ -28,7 +29,8 @@ TSelectFolderForm::TSelectFolderForm(HWND owner, base::Env& env) : env_(env) {
           .border = ui::Border::kSizeable,
           .font = {.name = "MS Sans Serif", .pointSize = 8},
           .minTrackWidth = 340,
-          .minTrackHeight = 360});
+          .minTrackHeight = 360,
+          .messages = &messages});
   hintPanel_ = std::make_unique<ui::Panel>(
       this, ui::Panel::CreateArgs{.bounds = {0, 0, 336, 37}, .bevelOuter = ui::BevelStyle::kNone, .align = ui::Align::kTop});
   hintLabel_ = std::make_unique<ui::Label>(
@@ -96,7 +98,7 @@ void TSelectFolderForm::FolderTreeChange(components::TTreeNode node) {
 
 void TSelectFolderForm::OkBtnClick() {
   if (!PathCharsValid(PathEdit->Text())) {
-    base::ShowError(kBadCharacters);
+    base::ShowError(Messages(), kBadCharacters);
     PathEdit->Focus();
     return;
   }

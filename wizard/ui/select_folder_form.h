@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/env.h"
+#include "base/messages.h"
 #include "base/ui/ui.h"
 #include "components/ui/folder_tree.h"
 
@@ -20,8 +21,9 @@ namespace wizard {
 class TSelectFolderForm : public ui::Form {
  public:
   // `owner`: the window it stays in front of (may be null). `env` tells the
-  // kinds of drives.
-  TSelectFolderForm(HWND owner, base::Env& env);
+  // kinds of drives; `messages` shows the window's error box (and any
+  // failure in its handlers).
+  TSelectFolderForm(HWND owner, base::Env& env, base::MessageService& messages);
   ~TSelectFolderForm() override;
 
   // True: only folders on fixed local disks (the user part); false:

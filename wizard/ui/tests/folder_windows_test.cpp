@@ -60,7 +60,8 @@ TEST(SelectFolderForm, RuleForEveryKindOfNodeAndDrive) {
   const std::string beta = folders.temp / "Beta";
   for (bool localOnly : {true, false}) {
     testing_support::FaultEnv env(base::Env::Default());
-    TSelectFolderForm form(nullptr, env);
+    ScriptedMessages boxes;
+    TSelectFolderForm form(nullptr, env, boxes);
     form.SetLocalOnly(localOnly);
     components::TFolderTree& tree = *form.FolderTree;
     struct Case {
@@ -108,7 +109,8 @@ TEST(SelectFolderForm, RuleForEveryKindOfNodeAndDrive) {
 TEST(SelectFolderForm, StartsPresetWithTheFocusInTheTree) {
   Folders folders;
   testing_support::FaultEnv env(base::Env::Default());
-  TSelectFolderForm form(nullptr, env);
+  ScriptedMessages boxes;
+  TSelectFolderForm form(nullptr, env, boxes);
   EXPECT_FALSE(form.OkBtn->Enabled()) << "disabled until a folder is chosen";
   EXPECT_EQ(form.Text(), kCaption);
   EXPECT_EQ(form.ClientWidth(), 336);
@@ -133,7 +135,8 @@ TEST(SelectFolderForm, StartsPresetWithTheFocusInTheTree) {
 
 TEST(SelectFolderForm, MinimumSizeAndButtonsKeptRight) {
   testing_support::FaultEnv env(base::Env::Default());
-  TSelectFolderForm form(nullptr, env);
+  ScriptedMessages boxes;
+  TSelectFolderForm form(nullptr, env, boxes);
   form.ShowForm();
   PumpMessages();
   MINMAXINFO mmi{};
@@ -191,7 +194,7 @@ TEST(SelectFolder, OkChecksTheCharactersAndWritesThePathOnlyOnOk) {
     testing_support::PostKey(form->PathEdit->Handle(), VK_RETURN);
     if (!form->OkBtn->Enabled()) form->SetModalResult(ui::kResultCancel);  // Enter would do nothing
   });
-  EXPECT_TRUE(SelectFolder(nullptr, env, true, &path));
+  EXPECT_TRUE(SelectFolder(nullptr, env, boxes, true, &path));
   EXPECT_TRUE(acted);
   EXPECT_EQ(path, typed);
   EXPECT_EQ(boxes.Texts().size(), 1u);
@@ -204,7 +207,7 @@ TEST(SelectFolder, OkChecksTheCharactersAndWritesThePathOnlyOnOk) {
     form->PathEdit->SetText("C:\\Other");
     testing_support::PostKey(form->FolderTree->Handle(), VK_ESCAPE);
   });
-  EXPECT_FALSE(SelectFolder(nullptr, env, false, &path));
+  EXPECT_FALSE(SelectFolder(nullptr, env, boxes, false, &path));
   EXPECT_TRUE(cancel.Done());
   EXPECT_EQ(path, typed);
 }
