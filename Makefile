@@ -39,13 +39,15 @@ test-fuzz:
 
 # Every UI component in its states, shown under a private Xvfb screen and
 # saved as build/gallery.png (the gallery at the top, the wait window in
-# the middle of the screen).
+# the middle of the screen), and the folder windows as
+# build/gallery-folders.png.
 gallery: build-win
 	tools/wine-prefix
 	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
-	  tools/winerun build/win/bin/gallery.exe --screenshot build/gallery.png; status=$$?; \
+	  sh -c 'tools/winerun build/win/bin/gallery.exe --screenshot build/gallery.png && \
+	         tools/winerun build/win/bin/gallery.exe --folders build/gallery-folders.png'; status=$$?; \
 	  WINEPREFIX=$(CURDIR)/build/wine wineserver -k 2>/dev/null; \
-	  [ $$status -eq 0 ] && echo "gallery: build/gallery.png"; exit $$status
+	  [ $$status -eq 0 ] && echo "gallery: build/gallery.png build/gallery-folders.png"; exit $$status
 
 fuzz: build-fuzz
 	tools/run-fuzzers build/fuzz $${SECONDS_PER_TARGET:-300}

@@ -30,7 +30,7 @@ bool GoesFirst(TFolderNodeKind kind) {
 
 int CompareFolderNodes(TFolderNodeKind kind1, const std::string& text1, TFolderNodeKind kind2,
                        const std::string& text2) {
-  // Two of the special roots keep their order: answering "less" both ways
+  // Two special roots keep their order: answering "less" both ways
   // would leave the sort's result to chance.
   if (GoesFirst(kind1)) return GoesFirst(kind2) ? 0 : -1;
   if (GoesFirst(kind2)) return 1;

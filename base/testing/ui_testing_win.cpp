@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/env.h"
+#include "base/strings.h"
 #include "base/ui/app.h"
 #include "base/ui/form.h"
 #include "base/win/wide.h"
@@ -267,6 +268,24 @@ Picture CaptureClient(HWND hwnd) {
   ::DeleteDC(mem);
   ::ReleaseDC(hwnd, wdc);
   return pic;
+}
+
+void SettleFolders(const std::string& folder) {
+  base::Env& env = base::Env::Default();
+  std::vector<base::DirEntry> entries;
+  const std::string path = base::ExcludeTrailingBackslash(folder);
+  for (size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1)) {
+    env.ListDir(path.substr(0, end + 1), &entries);
+  }
+  std::vector<std::string> below{path};
+  while (!below.empty()) {
+    std::string next = below.back();
+    below.pop_back();
+    if (!env.ListDir(next, &entries)) continue;
+    for (const base::DirEntry& e : entries) {
+      if (e.attributes & base::kAttrDirectory) below.push_back(next + "\\" + e.name);
+    }
+  }
 }
 
 }  // namespace testing_support

@@ -79,4 +79,12 @@ struct Picture {
 // Repaints the window and copies its client area from the screen.
 Picture CaptureClient(HWND hwnd);
 
+// Reads the listing of every folder from the drive down to `folder` and of
+// every folder below it. Wine keeps a folder's last access time in its
+// shell item, and the first reading of a folder since it changed moves
+// that time on; the system's browse window finds a selection among its
+// items by comparing the lists byte for byte. A test that made folders
+// calls this before showing them in a browse window.
+void SettleFolders(const std::string& folder);
+
 }  // namespace testing_support

@@ -56,7 +56,7 @@ TEST(FolderNodes, NodePath) {
 }
 
 TEST(FolderNodes, ChildOrder) {
-  // The special roots go first, whatever their texts.
+  // Special roots go first, whatever their texts.
   for (TFolderNodeKind special : {nkNetwork, nkRecycleBin, nkMyComputer}) {
     EXPECT_LT(CompareFolderNodes(special, "zzz", nkFolder, "aaa"), 0);
     EXPECT_GT(CompareFolderNodes(nkFolder, "aaa", special, "zzz"), 0);

@@ -4,6 +4,10 @@
 //   gallery.exe --screenshot FILE    shows everything, saves the top of the
 //                                    screen (gallery and wait window) as a
 //                                    PNG file and ends
+//   gallery.exe --folders [FILE]     the folder selection window and the
+//                                    search for the common part (the
+//                                    wizard's browse buttons); with FILE,
+//                                    saves them as a PNG file and ends
 #include <zlib.h>
 
 #include <cstdio>
@@ -20,6 +24,8 @@
 #include "components/ui/progress_bar.h"
 #include "components/ui/tip_panels.h"
 #include "components/ui/wait_form.h"
+#include "wizard/ui/folder_windows.h"
+#include "wizard/ui/select_folder_form.h"
 #include "wizard/ui/wizard_control.h"
 
 #include <commctrl.h>
@@ -423,20 +429,87 @@ void PumpFor(DWORD ms) {
   while (GetTickCount() - start < ms) ui::WaitAndProcessMessages(20);
 }
 
+// ------------------------------------------------------- folder windows
+
+// The screenshot of the folder windows: taken by a timer while the browse
+// dialog's own message loop runs, which then closes the dialog.
+struct FolderShot {
+  std::wstring file;
+  HWND form = nullptr;
+  bool saved = false;
+};
+FolderShot folderShot;
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
+  wchar_t cls[16] = {};
+  GetClassNameW(hwnd, cls, 16);
+  if (IsWindowVisible(hwnd) && wcscmp(cls, L"#32770") == 0) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK SaveFolderWindows(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND browse = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&browse));
+  if (!browse) return;
+  KillTimer(nullptr, timer);
+  RECT b, f;
+  GetWindowRect(browse, &b);
+  GetWindowRect(folderShot.form, &f);
+  const int width = std::min<int>(GetSystemMetrics(SM_CXSCREEN), std::max(b.right, f.right) + 16);
+  const int height = std::min<int>(GetSystemMetrics(SM_CYSCREEN), std::max(b.bottom, f.bottom) + 16);
+  folderShot.saved = WritePng(folderShot.file, width, height, CaptureScreen(width, height));
+  PostMessageW(browse, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The selection window as opened for the common part (left) and, in front
+// of it, the search for an existing common part (centred on the screen).
+int ShowFolderWindows(const std::wstring& screenshot) {
+  base::Env& env = base::Env::Default();
+  ui::MessageDialogService messages;
+  wizard::TSelectFolderForm form(nullptr, env, messages);
+  form.SetLocalOnly(false);
+  form.SetPath("C:\\windows");
+  form.SetPosition(16, 16);
+  std::string search = "C:\\windows\\system32";
+  if (screenshot.empty()) {
+    form.ShowModal();
+    wizard::BrowseCommonPart(nullptr, env, &search);
+    return 0;
+  }
+  form.ShowForm();
+  PumpFor(800);
+  folderShot = {screenshot, form.Handle(), false};
+  SetTimer(nullptr, 0, 1000, &SaveFolderWindows);
+  wizard::BrowseCommonPart(form.Handle(), env, &search);
+  if (!folderShot.saved) {
+    fwprintf(stderr, L"gallery: cannot write %ls\n", screenshot.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::wstring screenshot;
+  bool folders = false;
   for (int i = 1; i < argc; ++i) {
     std::wstring a = argv[i];
     if (a == L"--screenshot" && i + 1 < argc) {
       screenshot = argv[++i];
+    } else if (a == L"--folders") {
+      folders = true;
+      if (i + 1 < argc) screenshot = argv[++i];
     } else {
-      fwprintf(stderr, L"usage: gallery [--screenshot FILE.png]\n");
+      fwprintf(stderr, L"usage: gallery [--screenshot FILE.png | --folders [FILE.png]]\n");
       return 2;
     }
   }
   ui::InitApplication("Галерея компонентов");
+  if (folders) return ShowFolderWindows(screenshot);
   GalleryForm form;
   form.ShowForm();
   form.SetActiveControl(form.firstChoice_);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <string>
+#include <vector>
+
+#include "base/testing/fault_env.h"
 
 namespace wizard {
 namespace {
@@ -10,18 +13,20 @@ namespace {
 using base::DriveKind;
 using namespace components;
 
-// Drive kinds by root; every root asked is recorded.
-class DrivesEnv : public base::EnvWrapper {
+// Drive kinds by root (others: no such drive); every root asked is recorded.
+class DrivesEnv : public testing_support::FaultEnv {
  public:
+  DrivesEnv() : FaultEnv(base::Env::Default()) {
+    driveKinds = {
+        {"C:\\", DriveKind::kFixed},     {"N:\\", DriveKind::kRemote},  {"D:\\", DriveKind::kCdRom},
+        {"A:\\", DriveKind::kRemovable}, {"R:\\", DriveKind::kRamDisk}, {"U:\\", DriveKind::kUnknown},
+        {"Q:\\", DriveKind::kNoRootDir},
+    };
+  }
   DriveKind DriveType(const std::string& root) override {
     asked.push_back(root);
-    auto it = kinds.find(root);
-    return it == kinds.end() ? DriveKind::kNoRootDir : it->second;
+    return FaultEnv::DriveType(root);
   }
-  std::map<std::string, DriveKind> kinds = {
-      {"C:\\", DriveKind::kFixed},     {"N:\\", DriveKind::kRemote},  {"D:\\", DriveKind::kCdRom},
-      {"A:\\", DriveKind::kRemovable}, {"R:\\", DriveKind::kRamDisk}, {"U:\\", DriveKind::kUnknown},
-  };
   std::vector<std::string> asked;
 };
 
