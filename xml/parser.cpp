@@ -74,12 +74,13 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
 
   enum { kName, kBeforeValue, kValue } state = kName;
   char quote = 0;
-  std::string attr_name, value;
+  std::string attr_name, value, skipped;
   for (char c : attrs) {
     switch (state) {
       case kName:
         if (c == '=') {
           state = kBeforeValue;
+          skipped.clear();
         } else {
           attr_name += c;
         }
@@ -88,6 +89,8 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
         if (c == '"' || c == '\'') {
           quote = c;
           state = kValue;
+        } else {
+          skipped += c;
         }
         break;
       case kValue:
@@ -104,9 +107,15 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
   }
   // Only a value opened by its quote and never closed breaks the tag. After
   // "=" everything up to a quote is passed over: an unquoted value ("b=c",
-  // or "b=" with nothing) drops its attribute, and a "/" passed over that
-  // way does not make the tag an empty-element tag.
+  // or "b=" with nothing) drops its attribute. When what was passed over
+  // ends the tag with "/" ("<a b=c/>"), the tag is an empty-element tag as
+  // its writer meant; read as an open element it would fail the document at
+  // its parent's closing tag, and a settings file would lose everything.
   if (state == kValue) return false;
+  if (state == kBeforeValue) {
+    const std::string tail = base::Trim(skipped);
+    if (!tail.empty() && tail.back() == '/') element->SetSelfClosing(true);
+  }
   const std::string left = state == kName ? base::Trim(attr_name) : std::string();
   if (left == "/") {
     element->SetSelfClosing(true);

@@ -208,7 +208,10 @@ TEST(Parser, AttributeValuesWithoutQuotes) {
       {kProlog + "<a b=c d='e' f=\"g\">x</a>", "a[b=e;f=g]'x'"},
       {kProlog + "<a b=c d>x</a>", "a'x'"},  // "d" is passed over as well
       {kProlog + "<r><a b=c>1</a><b x=1 y=\"2\"/></r>", "r(a'1',b[x=2]/)"},
-      // A "/" passed over is not an empty-element tag: the element stays open.
+      // A "/" that ends what was passed over makes an empty-element tag,
+      // which text after it opens again, as it does "<a/>t".
+      {kProlog + "<r><a b=c/></r>", "r(a/)"},
+      {kProlog + "<r><a b=c /><c/></r>", "r(a/,c/)"},
       {kProlog + "<r><a b=c/>t</a></r>", "r(a't')"},
       // A closing tag whose only attribute is dropped has none.
       {kProlog + "<a>x</a k=v>", "a'x'"},
@@ -228,8 +231,6 @@ TEST(Parser, AttributeValuesWithoutQuotes) {
   struct Case {
     std::string data, message;
   } fails[] = {
-      // The skipped "/" leaves <a> open, so </r> does not close it.
-      {kProlog + "<r><a b=c/></r>", "xml.parse: ошибка в xml документе [потерянная связь тэга /r]"},
       // The quote after the skip opens a value the tag's end leaves open.
       {kProlog + "<a b=c d=\"e>x</a>", tag_format},
       // The prolog's version takes the encoding's value; then it has none.
