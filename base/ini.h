@@ -41,7 +41,7 @@ namespace base {
 
 class TIniFile {
  public:
-  explicit TIniFile(std::string path, Env& env = Env::Default());
+  TIniFile(std::string path, Env& env);
 
   const std::string& FileName() const { return path_; }
 

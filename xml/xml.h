@@ -194,7 +194,7 @@ class TXMLElement {
 class TXML {
  public:
   // Files are reached through `env`, which must outlive the document.
-  explicit TXML(base::Env& env = base::Env::Default());
+  explicit TXML(base::Env& env);
   virtual ~TXML();
   TXML(const TXML&) = delete;
   TXML& operator=(const TXML&) = delete;

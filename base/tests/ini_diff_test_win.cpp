@@ -153,7 +153,7 @@ TEST(IniDifferential, ReadsAsTheSystemDoes) {
     std::string file = "r" + IntToStr(n++) + ".ini";
     dir.Write(file, c.content);
     std::string path = dir / file;
-    TIniFile ini(path);
+    TIniFile ini(path, Env::Default());
     std::set<std::string> sections, keys;
     Names(c.content, &sections, &keys);
     for (const std::string& s : sections) {
@@ -256,7 +256,7 @@ TEST(IniDifferential, WritesAsTheSystemDoes) {
       dir.Write(ours, c.content);
       dir.Write(sys, c.content);
     }
-    TIniFile ini(dir / ours);
+    TIniFile ini(dir / ours, Env::Default());
     for (const Op& op : c.ops) {
       Apply(ini, op);
       SysApply(dir / sys, op);

@@ -27,7 +27,7 @@ TEST(Ini, ReadRules) {
             "Other=1\r\n"
             "[\xD0\xE0\xE7\xE4\xE5\xEB]\n"
             "Key=v\n");
-  TIniFile ini(dir / "a.ini");
+  TIniFile ini(dir / "a.ini", Env::Default());
   EXPECT_EQ(ini.ReadString("COMMON", "program", "-"), "\xD2\xE0\xF0\xED\xE5\xEB");
   EXPECT_EQ(ini.ReadString("Common", "Empty", "default"), "");
   EXPECT_EQ(ini.ReadString("Common", "Missing", "default"), "default");
@@ -37,12 +37,12 @@ TEST(Ini, ReadRules) {
   EXPECT_EQ(ini.ReadString("\xF0\xE0\xE7\xE4\xE5\xEB", "key", ""), "v");  // Cyrillic case folding
   EXPECT_EQ(ini.ReadSections().size(), 3u);
   EXPECT_EQ(ini.ReadSection("Common").size(), 5u);
-  EXPECT_EQ(TIniFile(dir / "missing.ini").ReadString("a", "b", "d"), "d");
+  EXPECT_EQ(TIniFile(dir / "missing.ini", Env::Default()).ReadString("a", "b", "d"), "d");
 }
 
 TEST(Ini, WriteCreatesAndKeepsOtherLines) {
   TempDir dir;
-  TIniFile ini(dir / "w.ini");
+  TIniFile ini(dir / "w.ini", Env::Default());
   ini.WriteString("S", "A", "1");
   ini.WriteInteger("S", "B", 2);
   ini.WriteString("T", "C", "3");
@@ -57,7 +57,7 @@ TEST(Ini, WriteCreatesAndKeepsOtherLines) {
 TEST(Ini, KeyWithoutEqualsIsNeitherReadNorListed) {
   TempDir dir;
   dir.Write("k.ini", "[S]\r\nBare\r\n;Note=1\r\nSet=\r\n");
-  TIniFile ini(dir / "k.ini");
+  TIniFile ini(dir / "k.ini", Env::Default());
   EXPECT_EQ(ini.ReadString("S", "Bare", "def"), "def");
   EXPECT_EQ(ini.ReadString("S", ";Note", "def"), "1");  // readable by name
   EXPECT_EQ(ini.ReadString("S", "Set", "def"), "");
@@ -101,7 +101,7 @@ TEST(Ini, UnicodeFilesWithByteOrderMark) {
   for (const Case& c : cases) {
     TempDir dir;
     dir.Write("u.ini", c.mark + c.encode(before));
-    TIniFile ini(dir / "u.ini");
+    TIniFile ini(dir / "u.ini", Env::Default());
     EXPECT_EQ(ini.ReadString("COMMON", "program", ""), "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0") << c.what;
     ini.WriteString("Common", "Version", "\xE2\xE5\xF0\xF1\xE8\xFF 7");  // "версия 7"
     EXPECT_EQ(dir.Read("u.ini"),
@@ -115,7 +115,7 @@ TEST(Ini, UnicodeFilesWithByteOrderMark) {
 TEST(Ini, DuplicatesAndErasing) {
   TempDir dir;
   dir.Write("d.ini", "[A]\r\nK=1\r\n[B]\r\nX=0\r\n[a]\r\nK=2\r\nL=3\r\n");
-  TIniFile ini(dir / "d.ini");
+  TIniFile ini(dir / "d.ini", Env::Default());
   EXPECT_EQ(ini.ReadString("A", "L", "none"), "none");  // only the first [A] is read
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B", "a"}));
   ini.DeleteKey("A", "L");  // found in the second [A]

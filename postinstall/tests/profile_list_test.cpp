@@ -123,7 +123,7 @@ TEST(ProfileList, ExistingUserIsFound) {
   EXPECT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0);
   std::string id = s.Result("UserID");
   EXPECT_NE(id, Id(2));
-  base::TIniFile ini(s.common + "Profiles\\Profiles.ini");
+  base::TIniFile ini(s.common + "Profiles\\Profiles.ini", base::Env::Default());
   EXPECT_EQ(ini.ReadString(id, "Computer", ""), "WS-02");
   EXPECT_EQ(ini.ReadString(id, "Number", ""), "04");
 }
@@ -167,7 +167,7 @@ TEST(ProfileList, NumberChoice) {
     Tree s(c.list);
     ASSERT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0) << c.what << ": " << s.Result("ErrorStr");
     std::string id = s.Result("UserID");
-    EXPECT_EQ(base::TIniFile(s.common + "Profiles\\Profiles.ini").ReadString(id, "Number", ""),
+    EXPECT_EQ(base::TIniFile(s.common + "Profiles\\Profiles.ini", base::Env::Default()).ReadString(id, "Number", ""),
               c.number)
         << c.what;
   }
@@ -207,7 +207,7 @@ TEST(ProfileList, NetworkFoldersHaveNoComputer) {
   std::string unc = drive ? "\\\\?\\" + s.user : "\\" + s.user;
   s.Request(s.common, unc, "Кассир");
   ASSERT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0) << s.Result("ErrorStr");
-  base::TIniFile ini(s.common + "Profiles\\Profiles.ini");
+  base::TIniFile ini(s.common + "Profiles\\Profiles.ini", base::Env::Default());
   std::string id = s.Result("UserID");
   EXPECT_EQ(ini.ReadString(id, "Path", ""), unc);
   EXPECT_EQ(ini.ReadString(id, "Computer", "-"), "");

@@ -41,14 +41,16 @@ TEST(SetupTool, RoutinesFromTheCommandLine) {
   dir.Write("req.ini", "[NewUser]\r\nCommonPath=" + dir / "Общая" + "\r\nUserPath=" +
                            dir / "Пользователь" + "\r\nName=Иван Петров\r\n");
   EXPECT_EQ(RunTool("addnewuser \"" + dir / "req.ini" + "\""), 0u);
-  base::TIniFile req(dir / "req.ini");
+  base::TIniFile req(dir / "req.ini", base::Env::Default());
   std::string id = req.ReadString("Results", "UserID", "");
-  EXPECT_EQ(base::TIniFile(dir / "Общая\\Profiles\\Profiles.ini").ReadString(id, "Login", ""),
+  EXPECT_EQ(base::TIniFile(dir / "Общая\\Profiles\\Profiles.ini", base::Env::Default())
+                .ReadString(id, "Login", ""),
             "IP");
 
   dir.Write("bad.ini", "[NewUser]\r\nCommonPath=" + dir / "Общая" + "\r\n");
   EXPECT_EQ(RunTool("addnewuser \"" + dir / "bad.ini" + "\""), 1u);
-  EXPECT_EQ(base::TIniFile(dir / "bad.ini").ReadString("Results", "ErrorStr", ""),
+  EXPECT_EQ(base::TIniFile(dir / "bad.ini", base::Env::Default())
+                .ReadString("Results", "ErrorStr", ""),
             "Не указан путь к создаваемому пользовательскому каталогу");
 
   dir.Write("Общая\\Profiles\\Profiles.~mp", "[Тевра-Софт\\Каталоги]\r\n\"a\"=S:1\r\n");
@@ -58,7 +60,8 @@ TEST(SetupTool, RoutinesFromTheCommandLine) {
   EXPECT_TRUE(base::Env::Default().FileExists(dir / "Общая\\Profiles\\Profiles.map"));
   base::Env::Default().RemoveFile(dir / "Общая\\Profiles\\Profiles.~mp");
   EXPECT_EQ(RunTool("dbmap \"" + dir / "Общая\\Profiles\\Profiles.err" + "\""), 1u);
-  EXPECT_EQ(base::TIniFile(dir / "Общая\\Profiles\\Profiles.err").ReadString("Map", "Error", ""),
+  EXPECT_EQ(base::TIniFile(dir / "Общая\\Profiles\\Profiles.err", base::Env::Default())
+                .ReadString("Map", "Error", ""),
             "-1");
 
   std::string folder = "Тарнел setuptool " + base::IntToStr(::GetCurrentProcessId());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/env.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "tools/common/tool_console.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = tools::Arguments(argc, argv);
   if (args.size() != 3 || args[0] != "resave") return Usage();
   try {
-    xml::TTevraXML doc;
+    xml::TTevraXML doc(base::Env::Default());
     doc.LoadFromFile(args[1]);
     doc.SaveToFile(args[2]);
   } catch (const base::EError& e) {

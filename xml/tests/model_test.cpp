@@ -11,7 +11,7 @@ using testing::Add;
 using testing::Dump;
 
 TEST(Model, NewDocumentAndElementLinks) {
-  TXML doc;
+  TXML doc(base::Env::Default());
   EXPECT_FALSE(doc.CaseSensitive || doc.RawText || doc.KeepTrailingSpaces || doc.EmptyIndentUnit ||
                doc.NoIndent || doc.ReadOnly || doc.Utf8 || doc.IndentWithTabs);
   EXPECT_EQ(doc.Root().Document(), &doc);
@@ -49,7 +49,7 @@ TEST(Model, FindChildAndChildByName) {
       {true, "\xEF\xC0\xCF\xCA\xC0", -1},  {false, "", -1},        {false, "Dir", -1},
   };
   for (const Case& c : cases) {
-    TXML doc;
+    TXML doc(base::Env::Default());
     doc.CaseSensitive = c.case_sensitive;
     TXMLElement* kids[] = {Add(doc.Root(), "DIRS"), Add(doc.Root(), "\xCF\xE0\xEF\xEA\xE0"),
                            Add(doc.Root(), "Dirs")};
@@ -61,7 +61,7 @@ TEST(Model, FindChildAndChildByName) {
   TXMLElement* x = Add(loose, "X");
   EXPECT_EQ(loose.FindChild("x"), x);
 
-  TXML doc;
+  TXML doc(base::Env::Default());
   Add(doc.Root(), "a");
   TXMLElement* made = doc.Root().ChildByName("Dirs");
   EXPECT_EQ(doc.Root().ChildCount(), 2);
@@ -116,7 +116,7 @@ struct Note : TXMLPersistent {
 };
 
 TEST(Model, ClearKeepsPlaceAndData) {
-  TXML doc;
+  TXML doc(base::Env::Default());
   Add(doc.Root(), "a");
   TXMLElement* b = Add(doc.Root(), "b", "t");
   b->Attributes().Add("k", "v");
@@ -136,7 +136,7 @@ TEST(Model, ClearKeepsPlaceAndData) {
 }
 
 TEST(Model, AssignMakesADeepCopy) {
-  TXML doc;
+  TXML doc(base::Env::Default());
   TXMLElement& src = doc.Root();
   src.SetName("r");
   src.SetText("&#38;#38;");  // stored as "&"; the copy must not decode again
@@ -223,14 +223,14 @@ TEST(Model, Attributes) {
 }
 
 TEST(Model, DocumentAssignCopiesTreesNotOptions) {
-  TTevraXML src;
+  TTevraXML src(base::Env::Default());
   src.FileName = "C:\\a.xml";
   src.Utf8 = true;
   src.Root().SetName("body");
   Add(src.Root(), "Dirs");
   src.Prolog().SetName("xml");
 
-  TTevraXML tevra;
+  TTevraXML tevra(base::Env::Default());
   tevra.Assign(src);
   EXPECT_EQ(Dump(tevra.Root()), "body(Dirs)");
   EXPECT_EQ(tevra.Prolog().Name(), "xml");
@@ -239,10 +239,10 @@ TEST(Model, DocumentAssignCopiesTreesNotOptions) {
   EXPECT_EQ(tevra.FileName, "C:\\a.xml");
   EXPECT_FALSE(tevra.Utf8);
 
-  TXML plain;
+  TXML plain(base::Env::Default());
   plain.Assign(src);
   EXPECT_EQ(Dump(plain.Root()), "body(Dirs)");
-  TTevraXML from_plain;
+  TTevraXML from_plain(base::Env::Default());
   from_plain.FileName = "keep";
   from_plain.Assign(plain);
   EXPECT_EQ(from_plain.FileName, "keep");
@@ -256,13 +256,13 @@ TEST(Model, InitStructure) {
       "datatype[id=F;format=fixed;separator=.]/,"
       "datatype[id=N;format=decimal]/),"
       "formal(control-rule(standard/))";
-  TXML empty;
+  TXML empty(base::Env::Default());
   empty.InitStructure();
   EXPECT_EQ(Dump(empty.Root()), std::string(kMessage) + ")");
 
   // Existing sections are found (case folded), cleared and put first;
   // other children follow in their order.
-  TXML doc;
+  TXML doc(base::Env::Default());
   doc.Root().SetName("old");
   doc.Root().Attributes().Add("a", "b");
   Add(doc.Root(), "x");
@@ -272,7 +272,7 @@ TEST(Model, InitStructure) {
   doc.InitStructure();
   EXPECT_EQ(Dump(doc.Root()), std::string(kMessage) + ",x,y)");
 
-  TTevraXML tevra;
+  TTevraXML tevra(base::Env::Default());
   tevra.InitStructure();
   EXPECT_EQ(Dump(tevra.Root()), "body");
   tevra.Root().SetName("conf");
@@ -282,7 +282,7 @@ TEST(Model, InitStructure) {
 
 TEST(Model, TevraLoadAndSaveSwallowFailures) {
   testing_support::TempDir dir;
-  TTevraXML doc;
+  TTevraXML doc(base::Env::Default());
   doc.FileName = dir / "missing.xml";
   doc.Load();
   EXPECT_EQ(Dump(doc.Root()), "");
@@ -305,7 +305,7 @@ TEST(Model, TevraLoadAndSaveSwallowFailures) {
   doc.Save();
   EXPECT_EQ(dir.Read("ro.xml"),
             "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<a>\r\n  <b></b>\r\n</a>\r\n");
-  TTevraXML back;
+  TTevraXML back(base::Env::Default());
   back.FileName = doc.FileName;
   back.Load();
   EXPECT_EQ(Dump(back.Root()), "a(b)");
@@ -316,7 +316,7 @@ TEST(Model, DeepNesting) {
   constexpr int kDepth = 100000;
   std::string data = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
   for (int i = 0; i < kDepth; ++i) data += "<a>";
-  TXML doc;
+  TXML doc(base::Env::Default());
   doc.NoIndent = true;
   doc.Parse(data.data(), static_cast<int64_t>(data.size()));
   TXMLElement copy;

@@ -68,21 +68,21 @@ TEST(Parser, Trees) {
       {kProlog + "<\xE0 \xEA=\"\xFF\">\xC0\xB8</\xE0>", "\xE0[\xEA=\xFF]'\xC0\xB8'"},
   };
   for (const TreeCase& c : cases) {
-    TXML doc;
+    TXML doc(base::Env::Default());
     EXPECT_EQ(ParseInto(doc, c.data), "") << c.data;
     EXPECT_EQ(Dump(doc.Root()), c.tree) << c.data;
   }
 }
 
 TEST(Parser, KeepTrailingSpaces) {
-  TXML doc;
+  TXML doc(base::Env::Default());
   doc.KeepTrailingSpaces = true;
   ASSERT_EQ(ParseInto(doc, kProlog + "<r><a>abc  \r\n</a><b>x  </b></r>"), "");
   EXPECT_EQ(Dump(doc.Root()), "r(a'abc  ',b'x  ')");
 }
 
 TEST(Parser, PrologAndPositions) {
-  TXML doc;
+  TXML doc(base::Env::Default());
   doc.Utf8 = true;
   ASSERT_EQ(ParseInto(doc, kProlog + "\r\n<r>\r\n <a/></r>"), "");
   EXPECT_FALSE(doc.Utf8);
@@ -104,7 +104,7 @@ TEST(Parser, Utf8Documents) {
       {kUtf8Prolog + U8(u8"<a><![CDATA[я]]><!--ж--></a>"), "a'\xFF'"},
   };
   for (const TreeCase& c : cases) {
-    TXML doc;
+    TXML doc(base::Env::Default());
     EXPECT_EQ(ParseInto(doc, c.data), "") << c.data;
     EXPECT_TRUE(doc.Utf8);
     EXPECT_EQ(Dump(doc.Root()), c.tree) << c.data;
@@ -176,11 +176,11 @@ TEST(Parser, FailureMessages) {
       {kProlog + "<a\tk=\"v\"></a>", lost + "/a]"},
   };
   for (const Case& c : cases) {
-    TXML doc;
+    TXML doc(base::Env::Default());
     EXPECT_EQ(ParseInto(doc, c.data), c.message) << c.data;
   }
 
-  TXML doc;
+  TXML doc(base::Env::Default());
   const char data[] = "x";
   auto message = [](auto call) {
     try {
@@ -219,7 +219,7 @@ TEST(Parser, AttributeValuesWithoutQuotes) {
        "body(Dirs(Bases'D:\\B\\'))"},
   };
   for (const TreeCase& c : loads) {
-    TXML doc;
+    TXML doc(base::Env::Default());
     EXPECT_EQ(ParseInto(doc, c.data), "") << c.data;
     EXPECT_EQ(Dump(doc.Root()), c.tree) << c.data;
   }
@@ -238,13 +238,13 @@ TEST(Parser, AttributeValuesWithoutQuotes) {
       {"<?xml version=\"1.0\" encoding=utf-8?><a/>", prolog_bad},
   };
   for (const Case& c : fails) {
-    TXML doc;
+    TXML doc(base::Env::Default());
     EXPECT_EQ(ParseInto(doc, c.data), c.message) << c.data;
   }
 }
 
 TEST(Parser, FailureKeepsWhatWasBuilt) {
-  TXML doc;
+  TXML doc(base::Env::Default());
   doc.Root().SetName("old");
   ASSERT_NE(ParseInto(doc, kUtf8Prolog + "<a k=\"1\"><b>t</b><c>\xFF"), "");
   EXPECT_EQ(Dump(doc.Root()), "a[k=1](b't')");
@@ -262,7 +262,7 @@ TEST(Parser, UnclosedSectionsStayLinear) {
   for (const char* piece : {"<!-- >", "<![CDATA[ >"}) {
     std::string data = kProlog + "<r>";
     while (data.size() < (1u << 19)) data += piece;
-    TXML doc;
+    TXML doc(base::Env::Default());
     EXPECT_EQ(ParseInto(doc, data), "");
     EXPECT_GT(doc.Root().ChildCount(), 0);
   }
@@ -281,7 +281,7 @@ TEST(Parser, LoadFromFile) {
     }
     return std::string();
   };
-  TXML doc;
+  TXML doc(base::Env::Default());
   const std::string missing = dir / "missing.xml";
   EXPECT_EQ(load(doc, missing), "XML: файл " + missing + " не найден. Загрузка документа прервана.");
   EXPECT_EQ(load(doc, dir / "empty.xml"),
@@ -300,7 +300,7 @@ TEST(Parser, LoadFromFile) {
                 std::to_string(kProlog.size() + 8) +
                 ", прочитано 4 байт. Вероятно, файл поврежден. Загрузка документа прервана.");
 
-  TTevraXML tevra;
+  TTevraXML tevra(base::Env::Default());
   EXPECT_EQ(load(tevra, dir / "ok.xml"), "");
   EXPECT_EQ(tevra.FileName, dir / "ok.xml");
   EXPECT_NE(load(tevra, missing), "");

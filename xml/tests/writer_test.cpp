@@ -22,14 +22,14 @@ std::string SaveAndRead(TXML& doc, const testing_support::TempDir& dir) {
 
 TEST(Writer, NewTevraDocument) {
   testing_support::TempDir dir;
-  TTevraXML doc;
+  TTevraXML doc(base::Env::Default());
   EXPECT_EQ(SaveAndRead(doc, dir), kProlog + "<body></body>\r\n");
 }
 
 // The settings file the installer writes for the quarterly-database module.
 TEST(Writer, TevraDocumentWithDirs) {
   testing_support::TempDir dir;
-  TTevraXML doc;
+  TTevraXML doc(base::Env::Default());
   doc.FileName = dir / "Zev32.conf";
   doc.Load();  // no file yet: stays empty
   TXMLElement* dirs = doc.Root().ChildByName("Dirs");
@@ -46,7 +46,7 @@ TEST(Writer, TevraDocumentWithDirs) {
   EXPECT_EQ(dir.Read("Zev32.conf"), expected);
 
   // Loading it again and setting the same values finds the same elements.
-  TTevraXML again;
+  TTevraXML again(base::Env::Default());
   again.FileName = doc.FileName;
   again.Load();
   again.Root().ChildByName("DIRS")->ChildByName("bases")->SetText("E:\\B\\");
@@ -58,7 +58,7 @@ TEST(Writer, TevraDocumentWithDirs) {
 
 TEST(Writer, PlainDocumentBecomesMessage) {
   testing_support::TempDir dir;
-  TXML doc;
+  TXML doc(base::Env::Default());
   doc.Root().SetName("anything");
   Add(doc.Root(), "data", "1");
   EXPECT_EQ(SaveAndRead(doc, dir),
@@ -113,7 +113,7 @@ TEST(Writer, Options) {
   };
   for (const Case& c : cases) {
     testing_support::TempDir dir;
-    TTevraXML doc;
+    TTevraXML doc(base::Env::Default());
     doc.IndentWithTabs = c.tabs;
     doc.EmptyIndentUnit = c.empty_unit;
     doc.NoIndent = c.no_indent;
@@ -157,7 +157,7 @@ TEST(Writer, RoundTrips) {
   for (const std::string& file : same) {
     testing_support::TempDir dir;
     dir.Write("in.xml", file);
-    TTevraXML doc;
+    TTevraXML doc(base::Env::Default());
     doc.LoadFromFile(dir / "in.xml");
     EXPECT_EQ(SaveAndRead(doc, dir), file);
   }
@@ -172,11 +172,11 @@ TEST(Writer, RoundTrips) {
   };
   for (const Case& c : trees) {
     testing_support::TempDir dir;
-    TTevraXML doc;
+    TTevraXML doc(base::Env::Default());
     doc.Parse(c.in.data(), static_cast<int64_t>(c.in.size()));
     ASSERT_EQ(Dump(doc.Root()), c.tree);
     doc.SaveToFile(dir / "out.xml");
-    TTevraXML back;
+    TTevraXML back(base::Env::Default());
     back.LoadFromFile(dir / "out.xml");
     EXPECT_EQ(Dump(back.Root()), c.tree);
     EXPECT_EQ(back.Utf8, doc.Utf8);
@@ -186,7 +186,7 @@ TEST(Writer, RoundTrips) {
 TEST(Writer, SaveReplacesLongerFile) {
   testing_support::TempDir dir;
   dir.Write("out.xml", std::string(5000, 'x'));
-  TTevraXML doc;
+  TTevraXML doc(base::Env::Default());
   EXPECT_EQ(SaveAndRead(doc, dir), kProlog + "<body></body>\r\n");
 }
 
@@ -267,7 +267,7 @@ TEST(Writer, UnquotedAttributeKeepsTheOtherSettings) {
   dir.Write("Zev32.conf", kProlog +
                               "<body>\r\n  <Dirs kind=local>\r\n    <Bases>D:\\B\\</Bases>\r\n"
                               "    <Dictionary>C:\\J\\</Dictionary>\r\n  </Dirs>\r\n</body>\r\n");
-  TTevraXML doc;
+  TTevraXML doc(base::Env::Default());
   doc.FileName = dir / "Zev32.conf";
   doc.Load();
   doc.Root().ChildByName("Dirs")->ChildByName("Bases")->SetText("E:\\");
@@ -280,7 +280,7 @@ TEST(Writer, UnquotedAttributeKeepsTheOtherSettings) {
 TEST(Writer, Failures) {
   testing_support::TempDir dir;
   dir.Write("ro.xml", "old");
-  TTevraXML doc;
+  TTevraXML doc(base::Env::Default());
   doc.ReadOnly = true;
   try {
     doc.SaveToFile(dir / "ro.xml");
