@@ -18,19 +18,27 @@ size_t Readable(const FaultEnv& env, const std::string& path, uint64_t offset, s
   return offset >= *limit ? 0 : static_cast<size_t>(std::min<uint64_t>(n, *limit - offset));
 }
 
+// One read through the env's rules: a failing call, a short file, the
+// failing byte budget; what was read is counted.
+template <typename File>
+bool ReadThrough(FaultEnv* env, const std::string& path, File& f, uint64_t offset, void* buf,
+                 size_t n, size_t* got) {
+  *got = 0;
+  if (env->Check(Op::kRead, path)) return false;
+  n = Readable(*env, path, offset, n);
+  if (!env->ReadAllowed(path, n)) return false;
+  if (n != 0 && !f.ReadAt(offset, buf, n, got)) return false;
+  env->bytesRead += *got;
+  return true;
+}
+
 class FaultReadable : public base::ReadableFile {
  public:
   FaultReadable(FaultEnv* env, std::string path, std::unique_ptr<base::ReadableFile> f)
       : env_(env), path_(std::move(path)), f_(std::move(f)) {}
   uint64_t Size() const override { return f_->Size(); }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    if (env_->Check(Op::kRead, path_)) {
-      *got = 0;
-      return false;
-    }
-    *got = 0;
-    n = Readable(*env_, path_, offset, n);
-    return n == 0 || f_->ReadAt(offset, buf, n, got);
+    return ReadThrough(env_, path_, *f_, offset, buf, n, got);
   }
 
  private:
@@ -68,13 +76,7 @@ class FaultShared : public base::SharedFile {
       : env_(env), path_(std::move(path)), f_(std::move(f)) {}
   bool Size(uint64_t* size) override { return f_->Size(size); }
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    if (env_->Check(Op::kRead, path_)) {
-      *got = 0;
-      return false;
-    }
-    *got = 0;
-    n = Readable(*env_, path_, offset, n);
-    return n == 0 || f_->ReadAt(offset, buf, n, got);
+    return ReadThrough(env_, path_, *f_, offset, buf, n, got);
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
     if (env_->Check(Op::kWrite, path_)) return false;
@@ -166,6 +168,16 @@ void FaultEnv::ClearFaults() {
   rules_.clear();
   budget_.reset();
   readLimit_.reset();
+  readFailAfter_.reset();
+}
+
+void FaultEnv::ReadsFailAfter(uint64_t bytes, std::string pathPart) {
+  readFailAfter_ = bytesRead + bytes;
+  readFailPath_ = base::AnsiUpperCase(pathPart);
+}
+
+bool FaultEnv::ReadAllowed(const std::string& path, uint64_t n) const {
+  return !readFailAfter_ || !Contains(path, readFailPath_) || bytesRead + n <= *readFailAfter_;
 }
 
 void FaultEnv::ShortReads(uint64_t bytes, std::string pathPart) {
@@ -366,8 +378,11 @@ base::DriveKind FaultEnv::DriveType(const std::string& root) {
 }
 
 base::FileTime FaultEnv::NowUtc() {
-  if (!localTimes.empty() || nowLocal) return LocalToUtc(base::DateTimeToFileTime(NowLocal()));
-  return EnvWrapper::NowUtc();
+  const base::FileTime offset = clockOffsetMs * 10000;
+  if (!localTimes.empty() || nowLocal) {
+    return LocalToUtc(base::DateTimeToFileTime(NowLocal())) + offset;
+  }
+  return EnvWrapper::NowUtc() + offset;
 }
 
 double FaultEnv::NowLocal() {

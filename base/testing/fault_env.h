@@ -63,6 +63,12 @@ class FaultEnv : public base::EnvWrapper {
   // the size reported at the open stays the old one.
   void ShortReads(uint64_t bytes, std::string pathPart = {});
 
+  // A failing device: once reads (of files whose path contains `pathPart`)
+  // would take the bytes read from now on past `bytes`, they fail.
+  void ReadsFailAfter(uint64_t bytes, std::string pathPart = {});
+  // Bytes read so far through this Env's files.
+  uint64_t bytesRead = 0;
+
   // Windows refuses to create a file over an existing hidden, system or
   // read-only file with normal attributes (CREATE_ALWAYS), to replace one
   // by a move, and to open a read-only file for writing; Wine allows some
@@ -83,6 +89,8 @@ class FaultEnv : public base::EnvWrapper {
   std::map<std::string, std::string> redirect;
   // A fixed local clock (TDateTime); NowUtc follows it through LocalToUtc.
   std::optional<double> nowLocal;
+  // Added to every NowUtc (a clock moved on without waiting).
+  int64_t clockOffsetMs = 0;
   // Local times handed out in turn before nowLocal applies; the last one
   // repeats.
   std::deque<double> localTimes;
@@ -107,6 +115,8 @@ class FaultEnv : public base::EnvWrapper {
   void Spend(const std::string& path, uint64_t n);
   // Where reads of a file with this path end (ShortReads), if anywhere.
   std::optional<uint64_t> ReadLimit(const std::string& path) const;
+  // False when reading n more bytes of this file crosses ReadsFailAfter.
+  bool ReadAllowed(const std::string& path, uint64_t n) const;
 
   // The path a call goes to (after `redirect`).
   std::string Map(const std::string& path) const;
@@ -153,6 +163,8 @@ class FaultEnv : public base::EnvWrapper {
   uint64_t spent_ = 0;
   std::optional<uint64_t> readLimit_;
   std::string readLimitPath_;  // upper-cased
+  std::optional<uint64_t> readFailAfter_;
+  std::string readFailPath_;  // upper-cased
   std::map<Op, int> counts_;
   std::map<std::string, uint32_t> hiddenSystem_;  // upper-cased path -> kept bits
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/strings.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "engine/package/package_reader.h"
 #include "engine/package/tests/package_test_support.h"
@@ -25,7 +26,7 @@ using testing_package::Note;
 using testing_package::Put16At;
 using testing_package::Put32At;
 using testing_package::Recorder;
-using testing_package::TestEnv;
+using testing_support::FaultEnv;
 using testing_support::TempDir;
 using Notes = std::vector<Note>;
 
@@ -283,8 +284,8 @@ TEST(ExtractIo, WriteAndReadFailures) {
   }
   {
     // The disk fills up halfway: a write error, and the partial file goes.
-    TestEnv env;
-    env.fail_write_after = 100000;
+    FaultEnv env(Env());
+    env.DiskFull(100000);
     PackageReader reader(env);
     Notes notes;
     EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "full", "*.*", Recorder(&notes), nullptr, nullptr), 0);
@@ -293,11 +294,11 @@ TEST(ExtractIo, WriteAndReadFailures) {
   }
   {
     // The package cannot be read while decoding: fatal, code -3.
-    TestEnv env;
+    FaultEnv env(Env());
     PackageReader reader(env);
     int64_t packed = 0;
     reader.PackageTotals(dir / "_setup.dat", &packed);  // caches the directory
-    env.fail_read_after = int64_t(env.bytes_read) + 2000;
+    env.ReadsFailAfter(2000);
     Notes notes;
     EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "unread", "*.*", Recorder(&notes), nullptr, nullptr),
               kFatal);
@@ -351,7 +352,7 @@ TEST(ExtractProgress, AbortByTheWindowOrTheKey) {
 TEST(ExtractReentry, ASecondExtractionWhileOneRunsIsRefused) {
   TempDir dir;
   dir.Write("_setup.dat", BuildPackage({{"a.txt", Text(50000, 'a')}, {"b.txt", "b"}}));
-  TestEnv env;
+  FaultEnv env(Env());
   PackageReader reader(env);
   FakeHost host;
   std::vector<int32_t> nested;
@@ -370,14 +371,14 @@ TEST(ExtractReentry, ASecondExtractionWhileOneRunsIsRefused) {
 TEST(ExtractReentry, AnExtractionSilentForThirtySecondsIsTakenForDead) {
   TempDir dir;
   dir.Write("_setup.dat", BuildPackage({{"a.txt", "a"}, {"b.txt", "b"}}));
-  TestEnv env;
+  FaultEnv env(Env());
   PackageReader reader(env);
   std::vector<int32_t> nested;
   auto notify = [&](int32_t code, ZipEntryInfo&) {
     if (code != kNotifyMemberBegin) return;
     // A callback that runs long without dispatching (a modal box of its
     // own, say) and lets another extraction in.
-    env.clock_offset_ms += nested.empty() ? kDeadExtractionMs - 1000 : kDeadExtractionMs + 1;
+    env.clockOffsetMs += nested.empty() ? kDeadExtractionMs - 1000 : kDeadExtractionMs + 1;
     nested.push_back(reader.ExtractMember(dir / "_setup.dat", dir / "nested", "b.txt", nullptr, nullptr, nullptr));
   };
   EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", notify, nullptr, nullptr), 2);
@@ -392,14 +393,14 @@ TEST(ExtractCache, OneCallPerMemberDoesNotReadTheDirectoryAgain) {
   for (int i = 0; i < 300; ++i) items.push_back({"Common\\f" + std::to_string(i) + ".txt", "x"});
   const std::string zip = BuildPackage(items);
   dir.Write("_setup.dat", zip);
-  TestEnv env;
+  FaultEnv env(Env());
   PackageReader reader(env);
   ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "..\\Common\\f0.txt", nullptr, nullptr, nullptr), 1);
-  const uint64_t first = env.bytes_read;
+  const uint64_t first = env.bytesRead;
   EXPECT_GT(first, zip.size() - LayoutOf(zip).directory);
-  env.bytes_read = 0;
+  env.bytesRead = 0;
   ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "..\\Common\\f299.txt", nullptr, nullptr, nullptr), 1);
-  EXPECT_LT(env.bytes_read, 200u);  // signature, end record, local header, data
+  EXPECT_LT(env.bytesRead, 200u);  // signature, end record, local header, data
 
   // A package replaced under the same name is read afresh.
   dir.Write("_setup.dat", BuildPackage({{"Common\\f0.txt", "new content"}}));

@@ -22,55 +22,7 @@ class StringFile : public base::WritableFile {
   std::string* out_;
 };
 
-class CountingReadable : public base::ReadableFile {
- public:
-  CountingReadable(std::unique_ptr<base::ReadableFile> f, TestEnv* env) : f_(std::move(f)), env_(env) {}
-  uint64_t Size() const override { return f_->Size(); }
-  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    if (env_->fail_read_after >= 0 && env_->bytes_read + n > uint64_t(env_->fail_read_after)) {
-      *got = 0;
-      return false;
-    }
-    bool ok = f_->ReadAt(offset, buf, n, got);
-    env_->bytes_read += *got;
-    return ok;
-  }
-
- private:
-  std::unique_ptr<base::ReadableFile> f_;
-  TestEnv* env_;
-};
-
-class FailingWritable : public base::WritableFile {
- public:
-  FailingWritable(std::unique_ptr<base::WritableFile> f, int64_t limit, uint64_t* written)
-      : f_(std::move(f)), limit_(limit), written_(written) {}
-  bool Write(const void* data, size_t n) override {
-    if (limit_ >= 0 && *written_ + n > uint64_t(limit_)) return false;
-    *written_ += n;
-    return f_->Write(data, n);
-  }
-  bool Close() override { return f_->Close(); }
-
- private:
-  std::unique_ptr<base::WritableFile> f_;
-  int64_t limit_;
-  uint64_t* written_;
-};
-
 }  // namespace
-
-std::unique_ptr<base::ReadableFile> TestEnv::OpenRead(const std::string& p) {
-  auto f = target().OpenRead(p);
-  if (!f) return nullptr;
-  return std::make_unique<CountingReadable>(std::move(f), this);
-}
-
-std::unique_ptr<base::WritableFile> TestEnv::OpenWrite(const std::string& p) {
-  auto f = target().OpenWrite(p);
-  if (!f) return nullptr;
-  return std::make_unique<FailingWritable>(std::move(f), fail_write_after, &bytes_written_);
-}
 
 std::unique_ptr<base::WritableFile> CaptureEnv::OpenWrite(const std::string& p) {
   std::string& data = files[p];

@@ -56,22 +56,6 @@ void Put16At(std::string* zip, size_t at, uint16_t v);
 void Put32At(std::string* zip, size_t at, uint32_t v);
 uint32_t Get32At(const std::string& zip, size_t at);
 
-// An Env that forwards to the system's and can count reads, fail reads or
-// writes after a number of bytes, and move its clock.
-class TestEnv : public base::EnvWrapper {
- public:
-  uint64_t bytes_read = 0;
-  int64_t fail_read_after = -1;   // ReadAt fails once this many bytes were read
-  int64_t fail_write_after = -1;  // Write fails once this many bytes were written
-  int64_t clock_offset_ms = 0;
-
-  std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override;
-  std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
-  base::FileTime NowUtc() override { return target().NowUtc() + clock_offset_ms * 10000; }
-
- private:
-  uint64_t bytes_written_ = 0;
-};
 
 // An Env whose written files stay in memory (every folder exists, no file
 // does); reads go to the system's.
