@@ -11,6 +11,12 @@ import tempfile
 import zipfile
 
 
+def check(condition, what="check failed"):
+    """Fails the test; unlike assert, also under python -O."""
+    if not condition:
+        sys.exit("mkdist check: %r" % (what,))
+
+
 def main():
     mkdist = sys.argv[1]
     with tempfile.TemporaryDirectory() as tmp:
@@ -37,24 +43,24 @@ def main():
         expected = {n.replace("/", "\\"): d for n, d in files.items()}
         expected["User\\Пусто\\"] = None
         with zipfile.ZipFile(os.path.join(out, "_setup.dat")) as z:
-            assert z.testzip() is None, "a member fails its CRC"
+            check(z.testzip() is None, "a member fails its CRC")
             seen = {}
             for info in z.infolist():
-                assert not info.flag_bits & 0x800, "names must not be flagged UTF-8"
+                check(not info.flag_bits & 0x800, "names must not be flagged UTF-8")
                 name = info.orig_filename.encode("cp437").decode("cp866")
-                assert info.create_system == 0, (name, info.create_system)
-                assert info.date_time == (2023, 12, 31, 23, 59, 58), (name, info.date_time)
+                check(info.create_system == 0, (name, info.create_system))
+                check(info.date_time == (2023, 12, 31, 23, 59, 58), (name, info.date_time))
                 attr = info.external_attr & 0xFF
                 if name.endswith("\\"):
-                    assert attr == 0x10, (name, attr)
+                    check(attr == 0x10, (name, attr))
                     seen[name] = None
                 else:
-                    assert attr == 0x20, (name, attr)
-                    assert info.compress_type in (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED)
+                    check(attr == 0x20, (name, attr))
+                    check(info.compress_type in (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED))
                     seen[name] = z.read(info)
-            assert seen == expected, (sorted(seen), sorted(expected))
+            check(seen == expected, (sorted(seen), sorted(expected)))
             big = z.getinfo("Common\\Profiles\\Profiles.ini")
-            assert big.compress_type == zipfile.ZIP_DEFLATED
+            check(big.compress_type == zipfile.ZIP_DEFLATED)
     print("mkdist package checked with Python zipfile")
 
 
