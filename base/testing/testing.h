@@ -9,6 +9,7 @@
 
 #include "base/env.h"
 #include "base/messages.h"
+#include "base/process.h"
 
 namespace testing_support {
 
@@ -56,6 +57,17 @@ class ScriptedMessages : public base::MessageService {
  private:
   std::vector<Box> boxes_;
   std::deque<base::MsgResult> answers_;
+};
+
+// A ProcessStarter that records the command lines it is asked to start
+// and starts nothing.
+class RecordingStarter : public base::ProcessStarter {
+ public:
+  bool Start(const std::string& commandLine) override {
+    started.push_back(commandLine);
+    return true;
+  }
+  std::vector<std::string> started;
 };
 
 // Where the shared fixtures and the source tree are (compiled in).

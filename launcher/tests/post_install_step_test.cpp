@@ -48,7 +48,8 @@ TEST(PostInstallStep, WaitWindowAroundTheDialogs) {
   shellInTree.refuse = {"Тарнел ВЭД.lnk"};
   postinstall::TestMachine machine;
   BoxWatcher boxes;
-  RunPlatform platform{env, boxes, shellInTree, machine};
+  testing_support::RecordingStarter starter;
+  RunPlatform platform{env, boxes, shellInTree, machine, starter};
   struct NoHost : RunHost {
     HWND Handle() const override { return nullptr; }
     void WizardFinished() override {}

@@ -23,6 +23,7 @@
 
 #include "base/env.h"
 #include "base/messages.h"
+#include "base/process.h"
 #include "base/setup_state.h"
 #include "base/win/winapi.h"
 
@@ -37,13 +38,14 @@ namespace launcher {
 
 // The system as the run reaches it: files and time, message boxes, the
 // shell's links and special folders, the machine (computer name, network
-// names, tick counter). The product passes the system's own; tests pass
-// recording or failing ones.
+// names, tick counter), and the start of the installed program. The
+// product passes the system's own; tests pass recording or failing ones.
 struct RunPlatform {
   base::Env& env;
   base::MessageService& messages;
   shell::ShellPlatform& shell;
   postinstall::Machine& machine;
+  base::ProcessStarter& processes;
 };
 
 // What the steps may ask of the main window.

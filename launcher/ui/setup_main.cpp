@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/env.h"
+#include "base/win/process_win.h"
 #include "base/ui/ui.h"
 #include "base/win/wide.h"
 #include "base/win/winapi.h"
@@ -38,6 +39,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   base::Env& env = base::Env::Default();
   ui::MessageDialogService messages;
   std::unique_ptr<shell::ShellPlatform> shell = shell::MakeSystemShell(env);
-  launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default()};
+  base::SystemProcessStarter processes;
+  launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default(), processes};
   return launcher::RunSetup(platform, ModulePath(), params, launcher::MakeProductSteps(platform));
 }
