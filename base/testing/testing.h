@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ class ScriptedMessages : public base::MessageService {
 
   base::MsgResult Show(const std::string& text, const std::string& caption, base::MsgIcon icon,
                        base::MsgButtons buttons) override;
+
+  // Runs while each box is up (after it is recorded), as a person would
+  // act on the screen before answering.
+  std::function<void(const Box&)> onShow;
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   // The texts of the boxes shown, in order.

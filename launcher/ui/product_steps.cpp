@@ -1,6 +1,9 @@
 // The program's run steps: the one place that names the implementations.
 // Steps whose subsystem is not built yet are stand-ins that keep the run
-// going: the wizard has no window (an unattended run finishes it at once).
+// going: the wizard has no window; an unattended run finishes it at once
+// with the answers the wizard's unattended run gives (the full method, the
+// two folders, no shortcuts, a user name).
+#include "base/strings.h"
 #include "launcher/ui/copy_step.h"
 #include "launcher/ui/final_step.h"
 #include "launcher/ui/post_install_step.h"
@@ -13,7 +16,13 @@ class PendingWizard : public WizardStep {
  public:
   void Show(base::TSetupRun&, RunHost& host) override { host_ = &host; }
   void Activate(base::TSetupRun&) override {}
-  void RunUnattended(base::TSetupRun&, const std::string&, const std::string&) override {
+  void RunUnattended(base::TSetupRun& run, const std::string& commonPath,
+                     const std::string& userPath) override {
+    base::TSetupAnswers& a = run.SetupAnswers;
+    a.Prepared = a.InstallCommon = a.InstallUser = true;
+    a.CommonPath = base::IncludeTrailingBackslash(commonPath);
+    a.UserPath = userPath;
+    a.UserName = "Пользователь";
     if (host_) host_->WizardFinished();
   }
 
