@@ -7,6 +7,8 @@ namespace engine {
 namespace {
 
 const ui::Color kGrey = RGB(0x80, 0x80, 0x80);
+// The timer that puts the last change on the screen.
+constexpr UINT_PTR kRepaintTimer = 1;
 
 // Adds the wall time of a scope to a figure (when timing is on).
 class Timed {
@@ -31,10 +33,7 @@ package::WindowExtractHost TProgressForm::Host::Window() const {
                    : package::WindowExtractHost(nullptr, 0);
 }
 
-void TProgressForm::Host::DispatchMessages() {
-  Timed t(form_.env_, form_.times_ ? &form_.times_->dispatch : nullptr);
-  Window().DispatchMessages();
-}
+void TProgressForm::Host::DispatchMessages() { form_.Dispatch(); }
 
 TProgressForm::TProgressForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
                              HWND owner)
@@ -79,33 +78,92 @@ TProgressForm::TProgressForm(base::TSetupRun& run, base::Env& env, base::Message
 
 TProgressForm::~TProgressForm() { Destroy(); }
 
-void TProgressForm::SetLabel(ui::Label& label, const std::string& text) {
+void TProgressForm::Prepare() {
+  struct Final {
+    TProgressForm& f;
+    ~Final() { f.Repaint(); }
+  } final{*this};
+  copy_.Prepare();
+}
+
+bool TProgressForm::Run() {
+  struct Final {
+    TProgressForm& f;
+    ~Final() { f.Repaint(); }
+  } final{*this};
+  return copy_.Run();
+}
+
+void TProgressForm::Changed() {
+  changed_ = true;
+  const DWORD since = ::GetTickCount() - lastRepaint_;
+  if (!repainted_ || since >= kRepaintMs) {
+    Repaint();
+  } else if (!timerSet_) {
+    timerSet_ = ::SetTimer(Handle(), kRepaintTimer, kRepaintMs - since, nullptr) != 0;
+  }
+}
+
+void TProgressForm::Repaint() {
+  if (timerSet_) {
+    ::KillTimer(Handle(), kRepaintTimer);
+    timerSet_ = false;
+  }
+  if (!changed_) return;
   Timed t(env_, times_ ? &times_->paint : nullptr);
-  label.SetText(text);
-  label.Update();
+  changed_ = false;
+  auto text = [](ui::Label& label, std::string* shown, const std::string& wanted) {
+    if (*shown == wanted) return;
+    *shown = wanted;
+    label.SetText(wanted);
+  };
+  text(*CurrentGroupNameLabel, &shown_.group, wanted_.group);
+  text(*CurrentFileNameLabel, &shown_.file, wanted_.file);
+  text(*TotalProgressLabel, &shown_.total, wanted_.total);
+  auto bar = [](components::TSmoothProgressBar& b, int* shown, int wanted) {
+    if (*shown == wanted) return;
+    *shown = wanted;
+    b.SetPosition(wanted);
+  };
+  bar(*CurrentFileProgressBar, &shown_.filePercent, wanted_.filePercent);
+  bar(*TotalProgressBar, &shown_.totalPercent, wanted_.totalPercent);
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  lastRepaint_ = ::GetTickCount();
+  repainted_ = true;
 }
 
-void TProgressForm::SetBar(components::TSmoothProgressBar& bar, int* shown, int percent) {
-  if (*shown == percent) return;
-  Timed t(env_, times_ ? &times_->paint : nullptr);
-  *shown = percent;
-  bar.SetPosition(percent);
-}
-
-void TProgressForm::SetGroupName(const std::string& text) { SetLabel(*CurrentGroupNameLabel, text); }
-void TProgressForm::SetFileName(const std::string& text) { SetLabel(*CurrentFileNameLabel, text); }
-void TProgressForm::SetTotalText(const std::string& text) { SetLabel(*TotalProgressLabel, text); }
-void TProgressForm::SetFileProgress(int percent) {
-  SetBar(*CurrentFileProgressBar, &filePercent_, percent);
-}
-void TProgressForm::SetTotalProgress(int percent) {
-  SetBar(*TotalProgressBar, &totalPercent_, percent);
-}
-
-void TProgressForm::DispatchMessages() {
+void TProgressForm::Dispatch() {
+  if (dispatched_ && ::GetTickCount() - lastDispatch_ < kDispatchMs) return;
   Timed t(env_, times_ ? &times_->dispatch : nullptr);
   base::ProcessPendingMessages();
+  lastDispatch_ = ::GetTickCount();
+  dispatched_ = true;
 }
+
+void TProgressForm::SetGroupName(const std::string& text) {
+  wanted_.group = text;
+  Changed();
+}
+void TProgressForm::SetFileName(const std::string& text) {
+  wanted_.file = text;
+  Changed();
+}
+void TProgressForm::SetTotalText(const std::string& text) {
+  wanted_.total = text;
+  Changed();
+}
+void TProgressForm::SetFileProgress(int percent) {
+  if (wanted_.filePercent == percent) return;
+  wanted_.filePercent = percent;
+  Changed();
+}
+void TProgressForm::SetTotalProgress(int percent) {
+  if (wanted_.totalPercent == percent) return;
+  wanted_.totalPercent = percent;
+  Changed();
+}
+
+void TProgressForm::DispatchMessages() { Dispatch(); }
 
 void TProgressForm::ShowWait(const std::string& text) { components::TTevraWaitSmallForm::Show(text); }
 void TProgressForm::SuspendWait() { components::TTevraWaitSmallForm::Suspend(); }
@@ -114,6 +172,10 @@ void TProgressForm::HideWait() { components::TTevraWaitSmallForm::Hide(); }
 LRESULT TProgressForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   // The reader's progress: the member's percent in lParam. The answer 0
   // never stops the reader.
+  if (msg == WM_TIMER && wp == kRepaintTimer) {
+    Repaint();
+    return 0;
+  }
   if (msg == WM_COMMAND && wp == kProgressCommand) {
     Timed t(env_, times_ ? &times_->progress : nullptr);
     copy_.Progress(static_cast<int64_t>(lp));

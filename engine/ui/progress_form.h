@@ -28,9 +28,9 @@ class TProgressForm : public ui::Form, public CopyView {
   ~TProgressForm() override;
 
   // The preparation; throws ECopyFatal.
-  void Prepare() { copy_.Prepare(); }
+  void Prepare();
   // The run (see TCopyRun::Run).
-  bool Run() { return copy_.Run(); }
+  bool Run();
   bool Finished() const { return copy_.Finished(); }
   TCopyRun& Copy() { return copy_; }
 
@@ -51,6 +51,16 @@ class TProgressForm : public ui::Form, public CopyView {
   std::unique_ptr<components::TSmoothProgressBar> CurrentFileProgressBar;
   std::unique_ptr<ui::Label> TotalProgressLabel;
   std::unique_ptr<components::TSmoothProgressBar> TotalProgressBar;
+
+  // The labels and bars take what the run asks for at once, but the
+  // screen follows at most this often (a timer catches up with the last
+  // change, and the end of the preparation and of the run repaint at
+  // once): painting each of thousands of small members would cost more
+  // than copying them.
+  static constexpr DWORD kRepaintMs = 100;
+  // The reader asks for message dispatching at every 4 KB it reads; the
+  // window dispatches at most this often.
+  static constexpr DWORD kDispatchMs = 20;
 
   // CopyView.
   void SetGroupName(const std::string& text) override;
@@ -84,15 +94,28 @@ class TProgressForm : public ui::Form, public CopyView {
     TProgressForm& form_;
     bool toWindow_;
   };
-  void SetLabel(ui::Label& label, const std::string& text);
-  void SetBar(components::TSmoothProgressBar& bar, int* shown, int percent);
+  // What the labels and bars show.
+  struct Look {
+    std::string group, file, total;
+    int filePercent = 0, totalPercent = 0;
+  };
+  // Asked for a new look: the screen follows when kRepaintMs have passed.
+  void Changed();
+  // Puts the look on the screen now.
+  void Repaint();
+  // Dispatches pending messages when kDispatchMs have passed.
+  void Dispatch();
 
   base::Env& env_;
   package::PackageReader reader_;
   TCopyRun copy_;
   Host progressHost_;
   Host quietHost_;
-  int filePercent_ = -1, totalPercent_ = -1;
+  Look wanted_, shown_;
+  bool changed_ = false;
+  bool timerSet_ = false;
+  DWORD lastRepaint_ = 0, lastDispatch_ = 0;
+  bool repainted_ = false, dispatched_ = false;
   Times* times_ = nullptr;
 };
 

@@ -100,9 +100,7 @@ TEST_F(SetupExe, AbandonedSetupExitsWithOne) {
   HWND app = ::GetWindow(main, GW_OWNER);
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(testing_support::WindowText(app), "Установка программных продуктов Тевра-Софт");
-  // Shown once the first form is up, which may be a moment after the main
-  // window appears.
-  EXPECT_TRUE(testing_support::PumpUntil([&] { return ::IsWindowVisible(app) != FALSE; }));
+  EXPECT_TRUE(::IsWindowVisible(app));
   EXPECT_TRUE(::GetWindowLongW(app, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   EXPECT_EQ(::GetWindow(app, GW_OWNER), nullptr);
   EXPECT_FALSE(::GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_APPWINDOW);

@@ -90,9 +90,12 @@ TEST_F(ProgressFormTest, ProgressCommandAndTheRun) {
   f.ShowForm();
 
   // The reader's command: the answer never stops it.
+  // The screen follows within the repaint interval.
   EXPECT_EQ(::SendMessageW(f.Handle(), WM_COMMAND, kProgressCommand, 55), 0);
+  PumpMessages(TProgressForm::kRepaintMs + 50);
   EXPECT_EQ(f.CurrentFileProgressBar->Position(), 55);
   ::SendMessageW(f.Handle(), WM_COMMAND, kProgressCommand, 101);
+  PumpMessages(TProgressForm::kRepaintMs + 50);
   EXPECT_EQ(f.CurrentFileProgressBar->Position(), 0);
 
   // Not finished: a close request is refused.
