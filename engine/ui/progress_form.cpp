@@ -96,12 +96,10 @@ bool TProgressForm::Run() {
 
 void TProgressForm::Changed() {
   changed_ = true;
-  const DWORD since = ::GetTickCount() - lastRepaint_;
-  if (!repainted_ || since >= kRepaintMs) {
-    Repaint();
-  } else if (!timerSet_) {
-    timerSet_ = ::SetTimer(Handle(), kRepaintTimer, kRepaintMs - since, nullptr) != 0;
-  }
+  // Painted by the timer, so that the changes of one step (a member's
+  // heading and its file name) reach the screen together.
+  if (!timerSet_) timerSet_ = ::SetTimer(Handle(), kRepaintTimer, kRepaintMs, nullptr) != 0;
+  if (!timerSet_) Repaint();
 }
 
 void TProgressForm::Repaint() {
@@ -128,8 +126,6 @@ void TProgressForm::Repaint() {
   bar(*CurrentFileProgressBar, &shown_.filePercent, wanted_.filePercent);
   bar(*TotalProgressBar, &shown_.totalPercent, wanted_.totalPercent);
   ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  lastRepaint_ = ::GetTickCount();
-  repainted_ = true;
 }
 
 void TProgressForm::Dispatch() {

@@ -53,10 +53,9 @@ class TProgressForm : public ui::Form, public CopyView {
   std::unique_ptr<components::TSmoothProgressBar> TotalProgressBar;
 
   // The labels and bars take what the run asks for at once, but the
-  // screen follows at most this often (a timer catches up with the last
-  // change, and the end of the preparation and of the run repaint at
-  // once): painting each of thousands of small members would cost more
-  // than copying them.
+  // screen follows at most this often (by a timer; the end of the
+  // preparation and of the run repaint at once): painting each of
+  // thousands of small members would cost more than copying them.
   static constexpr DWORD kRepaintMs = 100;
   // The reader asks for message dispatching at every 4 KB it reads; the
   // window dispatches at most this often.
@@ -99,7 +98,7 @@ class TProgressForm : public ui::Form, public CopyView {
     std::string group, file, total;
     int filePercent = 0, totalPercent = 0;
   };
-  // Asked for a new look: the screen follows when kRepaintMs have passed.
+  // Asked for a new look: the screen follows within kRepaintMs.
   void Changed();
   // Puts the look on the screen now.
   void Repaint();
@@ -114,8 +113,8 @@ class TProgressForm : public ui::Form, public CopyView {
   Look wanted_, shown_;
   bool changed_ = false;
   bool timerSet_ = false;
-  DWORD lastRepaint_ = 0, lastDispatch_ = 0;
-  bool repainted_ = false, dispatched_ = false;
+  DWORD lastDispatch_ = 0;
+  bool dispatched_ = false;
   Times* times_ = nullptr;
 };
 

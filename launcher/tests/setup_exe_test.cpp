@@ -168,11 +168,13 @@ TEST_F(SetupExe, UnattendedRunsInstallTheSample) {
       EXPECT_EQ(same, std::find(changed.begin(), changed.end(), f) == changed.end()) << f;
     }
   }
-  for (const std::string& f : {common + "Journals\\Zev32\\Bases\\2024_4кв.dbf",
-                               common + "Profiles\\Profiles.map", user + "profile.prx",
+  for (const std::string& f : {common + "Profiles\\Profiles.map", user + "profile.prx",
                                user + "tevra.cmn", user + "Bin\\CurClnt.ini"}) {
     EXPECT_TRUE(base::Env::Default().FileExists(f)) << f;
   }
+  // The quarterly databases stay on the CD: the unattended run leaves the
+  // wizard's choice as it is.
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(common + "Journals\\Zev32\\Bases"));
 
   // A reinstall over the same folders: a changed file under "Always" is
   // replaced, one under "Older" that is newer than its member stays, and

@@ -2,7 +2,7 @@
 // Steps whose subsystem is not built yet are stand-ins that keep the run
 // going: the wizard has no window; an unattended run finishes it at once
 // with the answers the wizard's unattended run gives (the full method, the
-// two folders, no shortcuts, a user name).
+// two folders, the databases left on the CD, no shortcuts, a user name).
 #include "base/strings.h"
 #include "launcher/ui/copy_step.h"
 #include "launcher/ui/final_step.h"
@@ -22,6 +22,7 @@ class PendingWizard : public WizardStep {
     a.Prepared = a.InstallCommon = a.InstallUser = true;
     a.CommonPath = base::IncludeTrailingBackslash(commonPath);
     a.UserPath = userPath;
+    a.StoreBasesOnCD = true;
     a.UserName = "Пользователь";
     if (host_) host_->WizardFinished();
   }
