@@ -239,6 +239,11 @@ bool RewriteFile(SharedFile& file, std::string_view data);
 // Failures are ignored. A path shorter than 3 characters is left alone.
 void DeleteFolderTree(Env& env, const std::string& path);
 
+// A name beside `path` that nothing uses yet ("<path>.~<n>"): where new
+// content is written before it replaces the file, so that a failure
+// halfway leaves the old file as it was.
+std::string FreeNameBeside(Env& env, const std::string& path);
+
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(Env& env, const std::string& path);
 

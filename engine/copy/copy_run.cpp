@@ -56,14 +56,6 @@ class RemoveUnlessKept {
 
 }  // namespace
 
-std::string TemporaryNameBeside(base::Env& env, const std::string& path) {
-  for (int n = 0;; ++n) {
-    std::string candidate = path + ".~" + std::to_string(n);
-    uint32_t attributes = 0;
-    if (!env.GetAttributes(candidate, &attributes)) return candidate;
-  }
-}
-
 TCopyRun::TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader& reader,
                    CopyView& view)
     : run_(run), env_(env), reader_(reader), view_(view), descriptors_files_(run.WorkFolder, env) {}
@@ -322,7 +314,7 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   if (!in) throw base::EInOutError(readError);
   // The new content goes beside the old file and replaces it only when
   // complete, so that a failure leaves the old file as it was.
-  const std::string temporary = TemporaryNameBeside(env_, destination);
+  const std::string temporary = base::FreeNameBeside(env_, destination);
   RemoveUnlessKept cleanup(env_, temporary);  // after the file below is closed
   std::unique_ptr<base::WritableFile> out = env_.OpenWrite(temporary);
   if (!out) throw base::EInOutError(writeError);

@@ -143,8 +143,4 @@ class TCopyRun {
   CopyTimes* times_ = nullptr;
 };
 
-// "<the file>.~<n>": a name beside `path` that nothing uses yet, for new
-// content that replaces the file only once it is complete.
-std::string TemporaryNameBeside(base::Env& env, const std::string& path);
-
 }  // namespace engine

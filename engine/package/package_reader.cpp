@@ -517,6 +517,34 @@ class ExtractRun {
   int last_percent_ = -1;
 };
 
+// Decodes a member into `target`. A file already there is replaced only by
+// complete and checked content: the member is written beside it under a
+// free name, which then takes its place. Whatever fails, the old file stays
+// as it was, and no partial or temporary file is left.
+namespace {
+
+int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
+                    const std::string& target, ExtractRun& run, DecodeBuffers& buffers) {
+  if (!base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
+  uint32_t attributes = 0;
+  const bool replacing = env.GetAttributes(target, &attributes);
+  const std::string written = replacing ? base::FreeNameBeside(env, target) : target;
+  std::unique_ptr<base::WritableFile> out = env.OpenWrite(written);
+  if (!out) return kWriteError;
+  int32_t r = Decode(file, data, m, out.get(), run.Hook(m.packed_size), buffers);
+  if (r == kOk && !out->Close()) r = kWriteError;
+  out.reset();
+  if (r == kOk && replacing && !env.MoveOver(written, target)) r = kWriteError;
+  if (r != kOk) {
+    env.RemoveFile(written);
+    return r;
+  }
+  run.Complete();
+  return kOk;
+}
+
+}  // namespace
+
 int32_t PackageReader::ExtractMember(const std::string& path, const std::string& destination,
                                      const std::string& spec, const NotifyCallback& notify,
                                      const BeforeExtractCallback& before, ExtractHost* host) {
@@ -571,23 +599,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
     } else {
       uint64_t data = 0;
       r = LocateData(file, m, &data);
-      if (r == kOk) {
-        std::unique_ptr<base::WritableFile> out;
-        if (!base::ForceDirectories(env_, base::ExtractFilePath(target)) ||
-            !(out = env_.OpenWrite(target))) {
-          r = kWriteError;
-        } else {
-          r = Decode(file, data, m, out.get(), run.Hook(m.packed_size), *buffers);
-          if (r == kOk && !out->Close()) r = kWriteError;
-          if (r != kOk) {
-            // No file with wrong or partial content stays behind.
-            out.reset();
-            env_.RemoveFile(target);
-          } else {
-            run.Complete();
-          }
-        }
-      }
+      if (r == kOk) r = WriteMember(env_, file, data, m, target, run, *buffers);
     }
 
     if (skipped) {

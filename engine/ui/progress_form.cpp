@@ -29,8 +29,8 @@ class Timed {
 }  // namespace
 
 package::WindowExtractHost TProgressForm::Host::Window() const {
-  return toWindow_ ? package::WindowExtractHost(form_.Handle(), kProgressCommand)
-                   : package::WindowExtractHost(nullptr, 0);
+  return toWindow_ ? package::WindowExtractHost(form_.Handle(), kProgressCommand, package::SystemKeyDown)
+                   : package::WindowExtractHost(nullptr, 0, package::SystemKeyDown);
 }
 
 void TProgressForm::Host::DispatchMessages() { form_.Dispatch(); }

@@ -252,6 +252,51 @@ TEST_F(CopyRunTest, ReinstallFollowsTheRules) {
   EXPECT_NE(dosOf("ro.txt"), t);
 }
 
+// A member that fails in the middle of a reinstall (damaged data, a full
+// disk): the run stops with its message, the file the member was to
+// replace stays as it was, nothing is left beside it, and what follows is
+// not touched.
+TEST_F(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
+  const std::string big(200000, 'n');
+  const struct {
+    const char* name;
+    bool damaged;
+    uint64_t diskBudget;
+  } kCases[] = {{"damaged member", true, 0}, {"disk full", false, 100000}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Layout l;
+    std::string zip = testing_copy::BuildPackage(
+        {{"Common\\a.txt", "new a"}, {"Common\\Bin\\b.dll", big}, {"User\\c.txt", "new c"}});
+    if (c.damaged) {
+      // The CRC-32 in b.dll's central record (46 bytes of record before its
+      // name, the CRC at 16).
+      const size_t name = zip.rfind("Common\\Bin\\b.dll");
+      zip[name - 46 + 16] ^= 0x55;
+    }
+    l.dir.Write("dist\\_setup.dat", zip);
+    l.dir.Write("common\\Bin\\b.dll", "old b");
+    l.dir.Write("user\\c.txt", "old c");
+    FaultEnv env(base::Env::Default());
+    if (c.diskBudget) env.DiskFull(c.diskBudget, "Bin");
+    RecordingView view;
+    package::PackageReader reader(env);
+    TCopyRun copy(l.run, env, reader, view);
+    copy.Prepare();
+    std::string message;
+    try {
+      copy.Run();
+    } catch (const ECopyFatal& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, "Ошибка при копировании файла (Common\\Bin\\b.dll)." + std::string(kSuffix));
+    EXPECT_EQ(l.Read(l.Common() + "Bin\\b.dll"), "old b");
+    EXPECT_EQ(l.Files(l.Common()), (std::vector<std::string>{"Bin\\b.dll", "a.txt"}));
+    EXPECT_EQ(l.Read(l.User() + "c.txt"), "old c");
+    EXPECT_FALSE(copy.Finished());
+  }
+}
+
 TEST_F(CopyRunTest, QuarterlyDatabases) {
   const std::string big(300000, 'q');  // three blocks
   const struct {

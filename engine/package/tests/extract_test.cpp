@@ -259,14 +259,12 @@ TEST(ExtractDamage, DamagedMembersGiveTheirCodes) {
                                                     kNotifyMemberBegin, k.code, kNotifySummary}));
       EXPECT_EQ(notes[4].entry_code, kNotifyMemberFailed);
     }
-    // Decoding failures remove the partial file; refusals before decoding
-    // leave the old one alone.
-    const bool decoded = k.code == kCrcError || std::string(k.what) == "packed size too small" ||
-                         std::string(k.what) == "deflate data broken";
-    EXPECT_EQ(Env().FileExists(dir / "out\\second.txt"), !decoded);
-    if (!decoded) {
-      EXPECT_EQ(dir.Read("out\\second.txt"), "old");
-    }
+    // The file the member was to replace stays as it was, and nothing
+    // partial or temporary is left beside it.
+    EXPECT_EQ(dir.Read("out\\second.txt"), "old");
+    std::vector<base::DirEntry> left;
+    Env().ListDir(dir / "out", &left);
+    EXPECT_EQ(left.size(), 2u);
   }
 }
 
@@ -291,6 +289,35 @@ TEST(ExtractIo, WriteAndReadFailures) {
     EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "full", "*.*", Recorder(&notes), nullptr, nullptr), 0);
     EXPECT_EQ(notes[2].code, kWriteError);
     EXPECT_FALSE(Env().FileExists(dir / "full\\a\\big.txt"));
+  }
+  {
+    // Replacing a file: a full disk halfway, or a replacement the system
+    // refuses, leaves the old file as it was and no new one beside it.
+    for (const bool refuseMove : {false, true}) {
+      SCOPED_TRACE(refuseMove ? "move refused" : "disk full");
+      dir.Write("over\\a\\big.txt", "old content");
+      FaultEnv env(Env());
+      if (refuseMove) {
+        env.Fail(testing_support::Op::kRename);
+      } else {
+        env.DiskFull(100000);
+      }
+      PackageReader reader(env);
+      Notes notes;
+      EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "over", "*.*", Recorder(&notes), nullptr, nullptr), 0);
+      EXPECT_EQ(notes[2].code, kWriteError);
+      EXPECT_EQ(dir.Read("over\\a\\big.txt"), "old content");
+      std::vector<base::DirEntry> left;
+      Env().ListDir(dir / "over\\a", &left);
+      EXPECT_EQ(left.size(), 1u);
+    }
+    // Without a failure the new content takes the old file's place.
+    PackageReader reader(Env());
+    EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "over", "*.*", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(dir.Read("over\\a\\big.txt"), big);
+    std::vector<base::DirEntry> left;
+    Env().ListDir(dir / "over\\a", &left);
+    EXPECT_EQ(left.size(), 1u);
   }
   {
     // The package cannot be read while decoding: fatal, code -3.
