@@ -57,6 +57,12 @@ class WritableFile {
  public:
   virtual ~WritableFile() = default;
   virtual bool Write(const void* data, size_t n) = 0;
+  // Gives the file this modification time (a later Write changes it
+  // again); false when it cannot be set.
+  virtual bool SetModifiedTime(FileTime time) {
+    (void)time;
+    return false;
+  }
   // Flushes and closes; false when anything written was lost. The
   // destructor closes a file not closed yet, ignoring errors.
   virtual bool Close() = 0;

@@ -190,6 +190,14 @@ bool TCopyRun::Run() {
     }
   }
 
+  // A plain file (its attribute byte exactly "archive") takes its member's
+  // time, a local DOS time: set by the reader on the open file, before it
+  // is closed, rather than by opening it again. A time that cannot be set
+  // is left.
+  reader_.SetFileTimeRule([this](const package::ZipEntryInfo& e) -> std::optional<base::FileTime> {
+    if (e.Attributes != base::kAttrArchive) return std::nullopt;
+    return env_.LocalToUtc(base::DosDateTimeToFileTime(e.DateTime));
+  });
   const package::NotifyCallback notify = [this](int32_t code, package::ZipEntryInfo& entry) {
     Notify(code, entry);
   };
@@ -249,12 +257,7 @@ void TCopyRun::Notify(int32_t code, package::ZipEntryInfo& entry) {
     view_.SetFileName(entry.Name);
   } else if (code == package::kNotifyMemberDone) {
     Timed t(env_, times_ ? &times_->settle : nullptr);
-    // A plain file takes the member's time (a local DOS time); failures
-    // are ignored.
-    if (entry.Attributes == base::kAttrArchive && entry.Method != package::kMethodSkipped) {
-      env_.SetModifiedTime(entry.Name,
-                           env_.LocalToUtc(base::DosDateTimeToFileTime(entry.DateTime)));
-    }
+    // (A written plain file has its member's time already: see Run.)
     bytesDone_ += entry.Size;
     view_.SetTotalProgress(TotalPercent(bytesDone_));
   }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ class CopyView {
 // wall time spent in that part, in the Env's clock ticks (100 ns).
 struct CopyTimes {
   int64_t extract = 0;   // inside the reader (decoding, writing, its dispatching included)
-  int64_t settle = 0;    // after a member: its time, the total bar
+  int64_t settle = 0;    // after a member: the bytes done, the total bar
   int64_t labels = 0;    // label texts and their repainting
   int64_t bases = 0;     // the quarterly databases
 };

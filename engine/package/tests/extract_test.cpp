@@ -335,6 +335,33 @@ TEST(ExtractIo, WriteAndReadFailures) {
   }
 }
 
+// The time rule: files written for the members it names take that time
+// (set before they are closed); the others keep the time of their writing,
+// and a time the system refuses changes nothing else.
+TEST(ExtractTimes, TheRuleStampsTheFilesItNames) {
+  TempDir dir;
+  dir.Write("_setup.dat", BuildPackage({{"a.txt", "a"}, {"b.txt", "b"}}));
+  const base::FileTime stamp = base::DosDateTimeToFileTime(0x50210000);  // 2020-01-01 00:00:00
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "set");
+    FaultEnv env(Env());
+    if (refused) env.Fail(testing_support::Op::kSetTime);
+    PackageReader reader(env);
+    reader.SetFileTimeRule([&](const ZipEntryInfo& e) -> std::optional<base::FileTime> {
+      if (base::ExtractFileName(e.Name) == "a.txt") return stamp;
+      return std::nullopt;
+    });
+    const std::string out = dir / (refused ? "refused" : "set");
+    ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", out, "*.*", nullptr, nullptr, nullptr), 2);
+    base::FileTime a = 0, b = 0;
+    Env().GetModifiedTime(out + "\\a.txt", &a);
+    Env().GetModifiedTime(out + "\\b.txt", &b);
+    EXPECT_EQ(a == stamp, !refused);
+    EXPECT_NE(b, stamp);
+    EXPECT_EQ(dir.Read((refused ? "refused" : "set") + std::string("\\a.txt")), "a");
+  }
+}
+
 TEST(ExtractProgress, PercentOfPackedBytesThenHundred) {
   TempDir dir;
   // Incompressible, so the packed size is well above 4096 * 10.
@@ -427,7 +454,8 @@ TEST(ExtractCache, OneCallPerMemberDoesNotReadTheDirectoryAgain) {
   EXPECT_GT(first, zip.size() - LayoutOf(zip).directory);
   env.bytesRead = 0;
   ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "..\\Common\\f299.txt", nullptr, nullptr, nullptr), 1);
-  EXPECT_LT(env.bytesRead, 200u);  // signature, end record, local header, data
+  EXPECT_LT(env.bytesRead, 200u);  // end record, local header, data
+  EXPECT_EQ(env.Count(testing_support::Op::kOpenRead), 1);  // the package stays open
 
   // A package replaced under the same name is read afresh.
   dir.Write("_setup.dat", BuildPackage({{"Common\\f0.txt", "new content"}}));

@@ -52,6 +52,10 @@ class TimedWritable : public base::WritableFile {
     Clock c(clock_, "Write");
     return f_->Write(data, n);
   }
+  bool SetModifiedTime(base::FileTime time) override {
+    Clock c(clock_, "SetModifiedTime (open file)");
+    return f_->SetModifiedTime(time);
+  }
   bool Close() override {
     Clock c(clock_, "Close");
     return f_->Close();
@@ -180,7 +184,7 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("run         %8.0f ms\n", Ms(t2 - t1));
       std::printf("  extraction          %8.0f ms (in the reader, dispatching included)\n",
                   Ms(copyTimes.extract));
-      std::printf("  after each member   %8.0f ms (file time, total bar)\n", Ms(copyTimes.settle));
+      std::printf("  after each member   %8.0f ms (bytes done, total bar)\n", Ms(copyTimes.settle));
       std::printf("  labels              %8.0f ms\n", Ms(copyTimes.labels));
       std::printf("  databases           %8.0f ms\n", Ms(copyTimes.bases));
       std::printf("  window: painting    %8.0f ms\n", Ms(windowTimes.paint));
