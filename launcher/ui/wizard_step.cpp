@@ -1,0 +1,33 @@
+#include "launcher/ui/wizard_step.h"
+
+namespace launcher {
+
+WizardRun::WizardRun(RunPlatform& platform, std::unique_ptr<wizard::SystemInfo> system)
+    : platform_(platform), system_(std::move(system)) {}
+
+WizardRun::~WizardRun() = default;
+
+void WizardRun::Show(base::TSetupRun& run, RunHost& host) {
+  form_ = std::make_unique<wizard::TMasterForm>(run, platform_.env, platform_.messages, *system_,
+                                                host.Handle());
+  form_->OnCloseRequest = [&host] { host.RequestClose(); };
+  // The window is gone by now; the object stays until the run ends, as a
+  // handler of its button may still be on the stack.
+  form_->OnFinished = [&run, &host] {
+    run.MasterForm = nullptr;
+    host.WizardFinished();
+  };
+  run.MasterForm = form_.get();
+  form_->ShowForm();
+}
+
+void WizardRun::Activate(base::TSetupRun& run) {
+  if (run.MasterForm && form_ && form_->Handle()) ::SetActiveWindow(form_->Handle());
+}
+
+void WizardRun::RunUnattended(base::TSetupRun& run, const std::string& commonPath,
+                              const std::string& userPath) {
+  if (run.MasterForm && form_) form_->RunUnattended(commonPath, userPath);
+}
+
+}  // namespace launcher
