@@ -15,6 +15,9 @@ using components::TTevraTipPanel;
 // The page area: 393 x 297, with a margin of 12 around the content.
 constexpr int kLeft = 12;
 constexpr int kWidth = 369;
+// Wrapped text may be drawn a few pixels wider than it was measured (font
+// substitution); its labels end this much short of the content's edge.
+constexpr int kWrapSlack = 8;
 
 // Text that may come from outside (names, paths) is shown as it is: no "&"
 // accelerators except in the labels that name a field.
@@ -139,7 +142,7 @@ TMasterForm::~TMasterForm() {
 ui::Label* TMasterForm::AddText(ui::Window* page, const ui::Rect& r, const std::string& text,
                              bool bold, bool grey, bool accel) {
   auto label = std::make_unique<ui::Label>(
-      page, ui::Label::CreateArgs{.bounds = r,
+      page, ui::Label::CreateArgs{.bounds = {r.x, r.y, r.width - kWrapSlack, r.height},
                                   .text = text,
                                   .textColor = grey ? std::optional<ui::Color>(ui::SysColor(COLOR_GRAYTEXT))
                                                     : std::nullopt,
@@ -227,7 +230,7 @@ void TMasterForm::BuildBeforeInstallPage(ui::Window* page) {
 
 void TMasterForm::BuildMethodPage(ui::Window* page) {
   AddText(page, {kLeft, 12, kWidth, 16}, "Выберите вариант установки...", true);
-  AddText(page, {kLeft, 36, kWidth, 16},
+  AddText(page, {kLeft, 36, kWidth, 30},
        "Установка программы может быть выполнена в нескольких вариантах: ");
   const SetupMethod methods[] = {SetupMethod::kFull, SetupMethod::kCommonOnly,
                                  SetupMethod::kUserOnly};
@@ -236,7 +239,7 @@ void TMasterForm::BuildMethodPage(ui::Window* page) {
   for (int i = 0; i < 3; ++i) {
     const SetupMethod m = methods[i];
     *buttons[i] = std::make_unique<ui::RadioButton>(
-        page, ui::RadioButton::CreateArgs{.bounds = {24, 58 + 22 * i, 345, 18},
+        page, ui::RadioButton::CreateArgs{.bounds = {24, 70 + 22 * i, 345, 18},
                                           .text = MethodCaption(m),
                                           .checked = i == 0});
     // The description is shown below, never as a tool tip.
@@ -244,14 +247,15 @@ void TMasterForm::BuildMethodPage(ui::Window* page) {
     (*buttons[i])->OnClick = [this, m] { model_.SetMethod(m); };
   }
   InstallMethodGroupBox = std::make_unique<TTevraGroupBox>(
-      page, components::TOfficeGroupBox::CreateArgs{.bounds = {kLeft, 134, kWidth, 150},
+      page, components::TOfficeGroupBox::CreateArgs{.bounds = {kLeft, 144, kWidth, 141},
                                                     .caption = "Описание варианта",
                                                     .roundedFrame = true,
                                                     .color = components::LightFaceColor()});
   const RECT r = InstallMethodGroupBox->DisplayRect();
   InstallMethodInfoLabel = std::make_unique<ui::Label>(
       InstallMethodGroupBox.get(),
-      ui::Label::CreateArgs{.bounds = {r.left + 10, r.top + 8, r.right - r.left - 24, r.bottom - r.top - 16},
+      ui::Label::CreateArgs{.bounds = {r.left + 10, r.top + 8, r.right - r.left - 20 - kWrapSlack,
+                                       r.bottom - r.top - 16},
                             .wordWrap = true,
                             .showAccelChar = false});
 }
@@ -400,7 +404,7 @@ void TMasterForm::BuildInstalledPage(ui::Window* page) {
   AddText(page, {kLeft, 12, kWidth, 16}, "Обнаружена уже установленная программа !", true);
   AddText(page, {kLeft, 38, kWidth, 16}, "Внимание !", true);
   ProgExistsLabel = std::make_unique<ui::Label>(
-      page, ui::Label::CreateArgs{.bounds = {kLeft, 56, kWidth, 44},
+      page, ui::Label::CreateArgs{.bounds = {kLeft, 56, kWidth - kWrapSlack, 44},
                                   .wordWrap = true,
                                   .showAccelChar = false});
   AddText(page, {kLeft, 106, kWidth, 58},
@@ -444,9 +448,9 @@ void TMasterForm::ShowValues() {
       {OnlyUserSetupRadioButton.get(), SetupMethod::kUserOnly}};
   for (const auto& [button, method] : methods) {
     const bool on = v.method == method;
+    // The control keeps only the checked button of the group a tab stop
+    // (so Tab and Enter pass over the others).
     if (button->Checked() != on) button->SetChecked(on);
-    // Only the chosen button of a group is reached by Tab (and by Enter).
-    button->SetTabStop(on);
   }
   setText(InstallMethodInfoLabel.get(), v.methodInfo);
   setText(WelcomeProgramNameLabel.get(), v.welcomeProgramName);
@@ -461,8 +465,6 @@ void TMasterForm::ShowValues() {
   if (ZevInstallBasesRadioButton->Checked() != v.installBases) {
     (v.installBases ? ZevInstallBasesRadioButton : ZevStoreOnCDRadioButton)->SetChecked(true);
   }
-  ZevInstallBasesRadioButton->SetTabStop(v.installBases);
-  ZevStoreOnCDRadioButton->SetTabStop(!v.installBases);
   CreateProgramFolderCheckBox->SetChecked(v.createProgramFolder);
   CreateDesktopShortCutCheckBox->SetChecked(v.createDesktopShortCut);
   CreateDesktopShortCutCheckBox->SetVisible(v.desktopShortCutVisible);
@@ -542,6 +544,10 @@ bool TMasterForm::OnLastPage() const {
 
 void TMasterForm::UpdateButtons() {
   const int index = WizardControl->PageIndex();
+  // A button about to be hidden gives the focus up first, so that it does
+  // not pass it on as Tab would (selecting all of a memo's text).
+  const HWND focus = ::GetFocus();
+  if (focus == PrevBtn->Handle() || focus == NextBtn->Handle()) ::SetFocus(WizardControl->Handle());
   PrevBtn->SetVisible(index > 0);
   NextBtn->SetVisible(!OnLastPage());
   if (!OnLastPage()) {

@@ -137,6 +137,13 @@ TEST_F(MasterFormTest, EnterEscAndCtrlTab) {
   ASSERT_EQ(Page(), kMethodPage) << "no before-install text: page 1 is passed over";
   EXPECT_EQ(f.Text(), "Вариант установки");
   EXPECT_EQ(Focus(), f.FullSetupRadioButton->Handle());
+  // A method button shows its description below.
+  testing_support::ClickButton(f.OnlyUserSetupRadioButton->Handle());
+  EXPECT_EQ(f.InstallMethodInfoLabel->Text(), MethodHint(SetupMethod::kUserOnly));
+  EXPECT_EQ(f.Model().values.method, SetupMethod::kUserOnly);
+  testing_support::ClickButton(f.FullSetupRadioButton->Handle());
+  EXPECT_EQ(f.InstallMethodInfoLabel->Text(), MethodHint(SetupMethod::kFull));
+  f.FullSetupRadioButton->Focus();
   Key(VK_RETURN);  // the chosen method is the page's only stop
   ASSERT_EQ(Page(), kCommonPathPage);
   EXPECT_EQ(Focus(), f.CommonPathEdit->Handle());
@@ -230,9 +237,14 @@ TEST_F(MasterFormTest, ExistingInstallationNeedsTheBoxTicked) {
 TEST_F(MasterFormTest, FinishFillsTheAnswersAndDestroysTheWindow) {
   TMasterForm& f = Make();
   f.Pages().SetPageIndex(kUserInfoPage);
-  f.Pages().NextPage();
+  f.NextBtn->Focus();  // clicked with the mouse
+  testing_support::ClickButton(f.NextBtn->Handle());
+  PumpMessages(20);
   ASSERT_EQ(Page(), kSummaryPage);
   EXPECT_EQ(f.Text(), "Перед копированием");
+  EXPECT_EQ(Focus(), f.ResultMemo->Handle());
+  EXPECT_EQ(f.ResultMemo->Send(EM_GETSEL), 0) << "the caret at the start, nothing selected";
+  EXPECT_EQ(f.ResultMemo->Send(EM_GETFIRSTVISIBLELINE), 0);
   EXPECT_FALSE(f.NextBtn->Visible());
   EXPECT_EQ(f.CancelBtn->Text(), "Готово");
   EXPECT_EQ(f.CancelBtn->Hint(), "Начать копирование файлов [Enter]");
@@ -243,6 +255,7 @@ TEST_F(MasterFormTest, FinishFillsTheAnswersAndDestroysTheWindow) {
 
   Key(VK_ESCAPE);
   EXPECT_EQ(closeRequests_, 0) << "Esc does nothing on the last page";
+  EXPECT_EQ(finished_, 0);
   const HWND window = f.Handle();
   Key(VK_RETURN);
   EXPECT_EQ(finished_, 1);
