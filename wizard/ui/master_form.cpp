@@ -74,7 +74,7 @@ HIMAGELIST MakeFolderImages() {
 
 TMasterForm::TMasterForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
                          SystemInfo& system, HWND owner)
-    : run_(run), model_(run, env, messages, system) {
+    : model_(run, env, messages, system) {
   Create({.caption = "Установка",
           .owner = owner,
           .clientWidth = 569,

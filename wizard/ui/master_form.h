@@ -141,7 +141,6 @@ class TMasterForm : public ui::Form {
   void CancelOrFinish();
   bool OnLastPage() const;
 
-  base::TSetupRun& run_;
   WizardModel model_;
   std::vector<std::unique_ptr<ui::Control>> owned_;  // labels and other static parts
   HIMAGELIST folderImages_ = nullptr;
