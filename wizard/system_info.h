@@ -22,6 +22,18 @@ class SystemInfo {
   virtual char DecimalSeparator() = 0;
 };
 
+// Values given up front (tests).
+class FixedSystemInfo : public SystemInfo {
+ public:
+  std::string programsFolder, registeredOwner, registeredOrganization;
+  char decimalSeparator = ',';
+
+  std::string ProgramsFolder() override { return programsFolder; }
+  std::string RegisteredOwner() override { return registeredOwner; }
+  std::string RegisteredOrganization() override { return registeredOrganization; }
+  char DecimalSeparator() override { return decimalSeparator; }
+};
+
 // The system's own (Windows only).
 std::unique_ptr<SystemInfo> MakeSystemInfo();
 

@@ -16,13 +16,6 @@ namespace {
 
 using testing_support::PumpMessages;
 
-struct FakeSystem : wizard::SystemInfo {
-  std::string ProgramsFolder() override { return ""; }
-  std::string RegisteredOwner() override { return "Иванов Иван"; }
-  std::string RegisteredOrganization() override { return ""; }
-  char DecimalSeparator() override { return ','; }
-};
-
 struct Host : RunHost {
   ui::Form owner;
   int finished = 0, closeRequests = 0;
@@ -44,7 +37,9 @@ TEST(WizardStep, OwnedByTheMainWindowAndHandedOn) {
   testing_support::ScriptedMessages messages;
   std::unique_ptr<shell::ShellPlatform> shell = shell::MakeSystemShell(env);
   postinstall::TestMachine machine;
-  RunPlatform platform{env, messages, *shell, machine};
+  wizard::FixedSystemInfo systemInfo;
+  systemInfo.registeredOwner = "Иванов Иван";
+  RunPlatform platform{env, messages, *shell, machine, systemInfo};
   base::TSetupRun run;
   run.SetupDescription.Program = "Тарнел";
   run.SetupDescription.DefaultFolder = "Tevra";
@@ -53,7 +48,7 @@ TEST(WizardStep, OwnedByTheMainWindowAndHandedOn) {
   run.ProgramPath = "C:\\Dist\\setup.exe";
   run.PackagePath = "C:\\Dist\\_setup.dat";
   Host host;
-  WizardRun step(platform, std::make_unique<FakeSystem>());
+  WizardRun step(platform);
 
   step.Show(run, host);
   PumpMessages(50);

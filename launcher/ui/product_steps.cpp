@@ -26,7 +26,7 @@ class PendingFinal : public FinalStep {
 
 RunSteps MakeProductSteps(RunPlatform& platform) {
   RunSteps steps;
-  steps.wizard = std::make_unique<WizardRun>(platform, wizard::MakeSystemInfo());
+  steps.wizard = std::make_unique<WizardRun>(platform);
   steps.copy = std::make_unique<PendingCopy>();
   steps.postInstall = std::make_unique<PostInstallRun>(platform);
   steps.final = std::make_unique<PendingFinal>();

@@ -4,14 +4,13 @@
 
 namespace launcher {
 
-WizardRun::WizardRun(RunPlatform& platform, std::unique_ptr<wizard::SystemInfo> system)
-    : platform_(platform), system_(std::move(system)) {}
+WizardRun::WizardRun(RunPlatform& platform) : platform_(platform) {}
 
 WizardRun::~WizardRun() = default;
 
 void WizardRun::Show(base::TSetupRun& run, RunHost& host) {
-  form_ = std::make_unique<wizard::TMasterForm>(run, platform_.env, platform_.messages, *system_,
-                                                host.Handle());
+  form_ = std::make_unique<wizard::TMasterForm>(run, platform_.env, platform_.messages,
+                                                platform_.systemInfo, host.Handle());
   form_->OnCloseRequest = [&host] { host.RequestClose(); };
   // The browse buttons: the folder selection window (network folders only
   // for the common part) and the search for an existing common part.

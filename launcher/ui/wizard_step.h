@@ -7,16 +7,13 @@
 #include <string>
 
 #include "launcher/ui/run_steps.h"
-#include "wizard/system_info.h"
 #include "wizard/ui/master_form.h"
 
 namespace launcher {
 
 class WizardRun : public WizardStep {
  public:
-  // `system`: the registry and locale values the wizard's defaults come
-  // from.
-  WizardRun(RunPlatform& platform, std::unique_ptr<wizard::SystemInfo> system);
+  explicit WizardRun(RunPlatform& platform);
   ~WizardRun() override;
 
   void Show(base::TSetupRun& run, RunHost& host) override;
@@ -29,7 +26,6 @@ class WizardRun : public WizardStep {
 
  private:
   RunPlatform& platform_;
-  std::unique_ptr<wizard::SystemInfo> system_;
   std::unique_ptr<wizard::TMasterForm> form_;
 };
 

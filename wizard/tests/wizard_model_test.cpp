@@ -25,19 +25,12 @@ const char kOwner[] = "Иванов Иван";
 const char kOrganization[] = "ООО Ромашка";
 const char kFamily[] = "Тарнел ВЭД";
 
-struct FakeSystem : SystemInfo {
-  std::string programs = "C:\\Programs";
-  std::string owner = kOwner;
-  std::string organization = kOrganization;
-  std::string ProgramsFolder() override { return programs; }
-  std::string RegisteredOwner() override { return owner; }
-  std::string RegisteredOrganization() override { return organization; }
-  char DecimalSeparator() override { return ','; }
-};
-
 class WizardModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    system_.programsFolder = "C:\\Programs";
+    system_.registeredOwner = kOwner;
+    system_.registeredOrganization = kOrganization;
     // Drive C: is the test's folder; N: a mapped network drive, E: a CD.
     env_.redirect["C:\\"] = dir_.Path();
     env_.driveKinds = {{"C:\\", DriveKind::kFixed},
@@ -115,7 +108,7 @@ class WizardModelTest : public ::testing::Test {
   TempDir dir_;
   FaultEnv env_{base::Env::Default()};
   ScriptedMessages messages_;
-  FakeSystem system_;
+  FixedSystemInfo system_;
   base::TSetupRun run_;
   ModelPageFlow flow_;
   std::unique_ptr<WizardModel> model_;
@@ -366,12 +359,12 @@ TEST_F(WizardModelTest, ProgramFolderPage) {
   ASSERT_TRUE(env_.SetAttributes("C:\\Programs\\ReadOnly", base::kAttrDirectory));
 
   // No folders: the list is disabled; no Start menu known: empty but enabled.
-  system_.programs = "C:\\Dist";
+  system_.programsFolder = "C:\\Dist";
   Make();
   EXPECT_TRUE(V().programFolders.empty());
   EXPECT_FALSE(V().programFolderListEnabled);
   EXPECT_EQ(V().programFolderIndex, -1);
-  system_.programs = "";
+  system_.programsFolder = "";
   Make();
   EXPECT_TRUE(V().programFolderListEnabled);
 }
@@ -417,7 +410,7 @@ TEST_F(WizardModelTest, Defaults) {
     EXPECT_EQ(V().createDesktopShortCut, s.desktop) << s.params.size();
   }
 
-  system_.owner = system_.organization = "";
+  system_.registeredOwner = system_.registeredOrganization = "";
   Make();
   EXPECT_EQ(V().userName, "");
   EXPECT_EQ(V().beforeInstallText, "");
@@ -476,7 +469,7 @@ TEST_F(WizardModelTest, SummaryAndAnswersForEachMethod) {
     run_.SetupDescription.ExtendedSetup = c.extended;
     run_.SetupDescription.ProgramFamilyName = kFamily;
     run_.SetupAnswers = {};
-    system_.organization = c.method == SetupMethod::kUserOnly ? "" : "  ";
+    system_.registeredOrganization = c.method == SetupMethod::kUserOnly ? "" : "  ";
     Make();
     V().programFolderName = "Мои программы";
     V().installBases = c.method == SetupMethod::kCommonOnly;

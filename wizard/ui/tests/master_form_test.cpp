@@ -21,16 +21,11 @@ using testing_support::PumpMessages;
 using testing_support::ScriptedMessages;
 using testing_support::TempDir;
 
-struct FakeSystem : SystemInfo {
-  std::string ProgramsFolder() override { return "C:\\Programs"; }
-  std::string RegisteredOwner() override { return "Иванов Иван"; }
-  std::string RegisteredOrganization() override { return ""; }
-  char DecimalSeparator() override { return ','; }
-};
-
 class MasterFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    system_.programsFolder = "C:\\Programs";
+    system_.registeredOwner = "Иванов Иван";
     env_.redirect["C:\\"] = dir_.Path();
     env_.driveKinds = {{"C:\\", base::DriveKind::kFixed}};
     env_.freeSpace["C:\\"] = uint64_t{1} << 40;
@@ -80,7 +75,7 @@ class MasterFormTest : public ::testing::Test {
   TempDir dir_;
   FaultEnv env_{base::Env::Default()};
   ScriptedMessages messages_;
-  FakeSystem system_;
+  FixedSystemInfo system_;
   base::TSetupRun run_;
   std::unique_ptr<TMasterForm> form_;
   int closeRequests_ = 0;
