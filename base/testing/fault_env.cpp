@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "base/text.h"
 
 namespace testing_support {
@@ -265,7 +266,8 @@ bool FaultEnv::GetAttributes(const std::string& p, uint32_t* a) {
 }
 bool FaultEnv::SetAttributes(const std::string& p, uint32_t a) {
   if (Check(Op::kSetAttributes, p) || !EnvWrapper::SetAttributes(Map(p), a)) return false;
-  const uint32_t kept = a & (base::kAttrHidden | base::kAttrSystem);
+  uint32_t kept = a & (base::kAttrHidden | base::kAttrSystem);
+  if (EnvWrapper::DirectoryExists(Map(p))) kept |= a & base::kAttrReadOnly;
   if (kept) {
     hiddenSystem_[base::AnsiUpperCase(p)] = kept;
   } else {
@@ -323,7 +325,13 @@ bool FaultEnv::ListDir(const std::string& p, std::vector<base::DirEntry>* e) {
     e->clear();
     return false;
   }
-  return EnvWrapper::ListDir(Map(p), e);
+  if (!EnvWrapper::ListDir(Map(p), e)) return false;
+  const std::string folder = base::AnsiUpperCase(base::IncludeTrailingBackslash(p));
+  for (base::DirEntry& entry : *e) {
+    auto it = hiddenSystem_.find(folder + base::AnsiUpperCase(entry.name));
+    if (it != hiddenSystem_.end()) entry.attributes |= it->second;
+  }
+  return true;
 }
 
 std::unique_ptr<base::ReadableFile> FaultEnv::OpenRead(const std::string& p) {

@@ -73,9 +73,10 @@ class FaultEnv : public base::EnvWrapper {
   // read-only file with normal attributes (CREATE_ALWAYS), to replace one
   // by a move, and to open a read-only file for writing; Wine allows some
   // of it, and a POSIX superuser writes read-only files. On (the default),
-  // these calls fail here as they do on Windows. The hidden and system bits
-  // are kept by this Env as well, so that they hold where the system has
-  // none.
+  // these calls fail here as they do on Windows. The hidden and system bits,
+  // and the read-only bit of a folder, are kept by this Env as well, so
+  // that they hold where the system has none; GetAttributes and ListDir
+  // report them.
   bool windowsCreateRules = true;
 
   // Answers instead of the system's (per root, upper-case letters as given).

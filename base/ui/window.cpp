@@ -172,6 +172,18 @@ LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (child && child != this && child->OnNotify(hdr, &r)) return r;
       break;
     }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      Window* child = item ? FromHandle(::GetDlgItem(hwnd_, static_cast<int>(item->CtlID))) : nullptr;
+      if (child && child != this && child->OnOwnerMeasure(*item)) return TRUE;
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      Window* child = item ? FromHandle(item->hwndItem) : nullptr;
+      if (child && child != this && child->OnOwnerDraw(*item)) return TRUE;
+      break;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:

@@ -17,6 +17,7 @@
 #include "launcher/ui/close_confirm_form.h"
 #include "postinstall/tests/test_support.h"
 #include "shell/shell_link.h"
+#include "wizard/system_info.h"
 
 namespace launcher {
 namespace {
@@ -136,7 +137,8 @@ class MainFormTest : public ::testing::Test {
   ScriptedMessages messages_;
   std::unique_ptr<shell::ShellPlatform> shell_ = shell::MakeSystemShell(env_);
   postinstall::TestMachine machine_;
-  RunPlatform platform_{env_, messages_, *shell_, machine_};
+  wizard::FixedSystemInfo systemInfo_;
+  RunPlatform platform_{env_, messages_, *shell_, machine_, systemInfo_};
   Record rec_;
   std::unique_ptr<TMainForm> form_;
 };
@@ -160,7 +162,7 @@ TEST_F(MainFormTest, StartUpFailuresShowTheirBoxAndEndFatally) {
     SetUp();
     c.arrange();
     ScriptedMessages boxes;
-    RunPlatform platform{env_, boxes, *shell_, machine_};
+    RunPlatform platform{env_, boxes, *shell_, machine_, systemInfo_};
     EXPECT_EQ(RunSetup(platform, Exe(), {}, RecordingSteps(&rec_)), kExitFatal) << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what;
     EXPECT_EQ(boxes.Boxes()[0].text.substr(0, c.message.size()), c.message) << c.what;

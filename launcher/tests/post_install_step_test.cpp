@@ -9,6 +9,7 @@
 #include "components/ui/wait_form.h"
 #include "launcher/ui/post_install_step.h"
 #include "postinstall/tests/test_support.h"
+#include "wizard/system_info.h"
 
 namespace launcher {
 namespace {
@@ -48,7 +49,8 @@ TEST(PostInstallStep, WaitWindowAroundTheDialogs) {
   shellInTree.refuse = {"Тарнел ВЭД.lnk"};
   postinstall::TestMachine machine;
   BoxWatcher boxes;
-  RunPlatform platform{env, boxes, shellInTree, machine};
+  wizard::FixedSystemInfo systemInfo;
+  RunPlatform platform{env, boxes, shellInTree, machine, systemInfo};
   struct NoHost : RunHost {
     HWND Handle() const override { return nullptr; }
     void WizardFinished() override {}

@@ -1,25 +1,13 @@
 // The program's run steps: the one place that names the implementations.
 // Steps whose subsystem is not built yet are stand-ins that keep the run
-// going: the wizard has no window (an unattended run finishes it at once),
-// the copy run copies nothing, and the final window only exists in an
-// unattended run, where it is closed at once.
+// going: the copy run copies nothing, and the final window only exists in
+// an unattended run, where it is closed at once.
 #include "launcher/ui/post_install_step.h"
 #include "launcher/ui/run_steps.h"
+#include "launcher/ui/wizard_step.h"
 
 namespace launcher {
 namespace {
-
-class PendingWizard : public WizardStep {
- public:
-  void Show(base::TSetupRun&, RunHost& host) override { host_ = &host; }
-  void Activate(base::TSetupRun&) override {}
-  void RunUnattended(base::TSetupRun&, const std::string&, const std::string&) override {
-    if (host_) host_->WizardFinished();
-  }
-
- private:
-  RunHost* host_ = nullptr;
-};
 
 class PendingCopy : public CopyStep {
  public:
@@ -38,7 +26,7 @@ class PendingFinal : public FinalStep {
 
 RunSteps MakeProductSteps(RunPlatform& platform) {
   RunSteps steps;
-  steps.wizard = std::make_unique<PendingWizard>();
+  steps.wizard = std::make_unique<WizardRun>(platform);
   steps.copy = std::make_unique<PendingCopy>();
   steps.postInstall = std::make_unique<PostInstallRun>(platform);
   steps.final = std::make_unique<PendingFinal>();

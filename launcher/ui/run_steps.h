@@ -32,6 +32,9 @@ class Machine;
 namespace shell {
 class ShellPlatform;
 }
+namespace wizard {
+class SystemInfo;
+}
 
 namespace launcher {
 
@@ -44,6 +47,9 @@ struct RunPlatform {
   base::MessageService& messages;
   shell::ShellPlatform& shell;
   postinstall::Machine& machine;
+  // The Start-menu folder, the registered owner and organisation, the
+  // decimal separator: the wizard's defaults.
+  wizard::SystemInfo& systemInfo;
 };
 
 // What the steps may ask of the main window.

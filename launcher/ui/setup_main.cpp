@@ -11,6 +11,7 @@
 #include "launcher/ui/main_form.h"
 #include "postinstall/profile_list.h"
 #include "shell/shell_link.h"
+#include "wizard/system_info.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   base::Env& env = base::Env::Default();
   ui::MessageDialogService messages;
   std::unique_ptr<shell::ShellPlatform> shell = shell::MakeSystemShell(env);
-  launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default()};
+  std::unique_ptr<wizard::SystemInfo> systemInfo = wizard::MakeSystemInfo();
+  launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default(),
+                                 *systemInfo};
   return launcher::RunSetup(platform, ModulePath(), params, launcher::MakeProductSteps(platform));
 }
