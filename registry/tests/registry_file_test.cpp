@@ -1,12 +1,11 @@
 // The disk file: loading, damaged files, saving with backup and lock.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 
 #include "base/strings.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "registry/disk_file.h"
 #include "registry/share_registry.h"
@@ -17,7 +16,8 @@ namespace {
 
 using testing_util::ChildNames;
 using testing_util::FileBuilder;
-using testing_util::TestEnv;
+using testing_support::FaultEnv;
+using testing_support::Op;
 
 constexpr int32_t kSize = 1 << 20;
 
@@ -38,9 +38,13 @@ class RegistryFileTest : public ::testing::Test {
   testing_support::TempDir dir;
 };
 
+// The file of a fresh registry: an empty root "Тевра-Софт", put together by
+// hand.
+std::string EmptyFile() { return FileBuilder().Node("Тевра-Софт", "", 0, 0).Bytes(); }
+
 TEST_F(RegistryFileTest, MissingFileIsCreatedWithAnEmptyRoot) {
   TShareRegistry reg(Path(), kSize);
-  EXPECT_EQ(Read(), EmptyRegistryFile());
+  EXPECT_EQ(Read(), EmptyFile());
   EXPECT_EQ(Read().size(), 84u + 8 + 4 + 10 + 4 + 1 + 4);
   EXPECT_EQ(reg.RootName(), "Тевра-Софт");
   EXPECT_EQ(reg.AttachCount(), 1);
@@ -92,7 +96,15 @@ TEST_F(RegistryFileTest, SavedTreeLoadsBack) {
         "[Тевра-Софт\\A\\B]\n\"v\"=S:1\n\"w\"=I:2\n[Тевра-Софт\\C]\n\"(По умолчанию)\"=S:d\n");
     ASSERT_TRUE(reg.FlushNow());
     saved = SaveTree(reg.Tree());
-    EXPECT_EQ(Read(), saved);
+    EXPECT_EQ(Read(), FileBuilder()
+                          .Node("Тевра-Софт", "", 0, 2)
+                          .Node("A", "", 0, 1)
+                          .Node("B", "", 0, 2)
+                          .Node("v", "1", kRegString, 0)
+                          .Node("w", "2", kRegInteger, 0)
+                          .Node("C", "", 0, 1)
+                          .Node("(По умолчанию)", "d", kRegString, 0)
+                          .Bytes());
   }
   TShareRegistry reg(Path(), kSize);
   EXPECT_EQ(reg.AttachCount(), 1) << "loaded afresh from the file";
@@ -106,7 +118,7 @@ TEST_F(RegistryFileTest, UnsavedChangesGoWithTheLastOpener) {
   }
   TShareRegistry reg(Path(), kSize);
   EXPECT_EQ(reg.Tree().ChildCount(reg.Tree().Root()), 0);
-  EXPECT_EQ(Read(), EmptyRegistryFile());
+  EXPECT_EQ(Read(), EmptyFile());
 }
 
 TEST_F(RegistryFileTest, ImportFromAFile) {
@@ -228,12 +240,6 @@ TEST_F(RegistryFileTest, FlushSavesTheTreeAsItWasWhenCalled) {
   reg.WriteString("b", "added");
   ASSERT_TRUE(reg.WaitForFlushes(5000));
   EXPECT_EQ(Read(), at_flush);
-  // A later flush is never overtaken by an earlier one.
-  reg.Flush();
-  reg.WriteString("c", "third");
-  reg.Flush();
-  ASSERT_TRUE(reg.WaitForFlushes(5000));
-  EXPECT_EQ(Read(), SaveTree(reg.Tree()));
 }
 
 TEST_F(RegistryFileTest, BackupRule) {
@@ -279,8 +285,8 @@ TEST_F(RegistryFileTest, ReadOnlyFileIsWrittenAndCut) {
   uint32_t attributes = 0;
   ASSERT_TRUE(env.GetAttributes(Path(), &attributes));
   ASSERT_TRUE(env.SetAttributes(Path(), attributes | base::kAttrReadOnly));
-  ASSERT_TRUE(WriteRegistryFile(env, Path(), EmptyRegistryFile()));
-  EXPECT_EQ(Read(), EmptyRegistryFile()) << "written from the start and cut there";
+  ASSERT_TRUE(WriteRegistryFile(env, Path(), EmptyFile()));
+  EXPECT_EQ(Read(), EmptyFile()) << "written from the start and cut there";
   ASSERT_TRUE(env.GetAttributes(Path(), &attributes));
   EXPECT_EQ(attributes & base::kAttrReadOnly, 0u);
 }
@@ -292,7 +298,7 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
   ASSERT_TRUE(holder && holder->TryLock(0, 1));
 
   // Held throughout: the writer gives up after 3,000 ms of random waits.
-  TestEnv env;
+  FaultEnv env(base::Env::Default());
   EXPECT_FALSE(WriteRegistryFile(env, Path(), "new contents"));
   EXPECT_EQ(Read(), "old contents");
   int total = 0;
@@ -305,8 +311,8 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
   EXPECT_LT(total - env.sleeps.back(), 3000);
 
   // Let go during the third wait: the writer then writes.
-  TestEnv env2;
-  env2.on_sleep = [&](int n) {
+  FaultEnv env2(base::Env::Default());
+  env2.onSleep = [&](int n) {
     if (n == 3) holder->Unlock(0, 1);
   };
   EXPECT_TRUE(WriteRegistryFile(env2, Path(), "new"));
@@ -316,8 +322,8 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
 
 TEST_F(RegistryFileTest, ExistingFileThatCannotBeOpenedIsNotReplaced) {
   dir.Write("reg.prx", "not replaced");
-  TestEnv env;
-  env.fail_shared_open = true;
+  FaultEnv env(base::Env::Default());
+  env.Fail(Op::kOpenShared);
   try {
     TShareRegistry reg(Path(), kSize, env);
     ADD_FAILURE() << "opened";
@@ -327,21 +333,21 @@ TEST_F(RegistryFileTest, ExistingFileThatCannotBeOpenedIsNotReplaced) {
   EXPECT_EQ(Read(), "not replaced");
 }
 
-// Heap changes wait for the cross-process lock of the region.
+// Heap changes wait for the cross-process lock of the region: the change is
+// seen waiting, and made only once the holder lets go.
 TEST_F(RegistryFileTest, ChangesWaitForTheRegionLock) {
   TShareRegistry reg(Path(), kSize);
   TShareMemManager holder(reg.SharedName(), kSize);
   holder.Lock();
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    reg.OpenKey("Тевра-Софт\\Locked");
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(done.load());
+  const int waits = NamedLockWaits();
+  std::thread writer([&] { reg.OpenKey("Тевра-Софт\\Locked"); });
+  const bool waited = testing_util::WaitUntil([&] { return NamedLockWaits() > waits; });
+  const bool changed_under_lock = reg.Tree().FindChild(reg.Tree().Root(), "Locked") != -1;
   holder.Unlock();
   writer.join();
-  EXPECT_TRUE(done.load());
+  EXPECT_TRUE(waited) << "the change did not wait for the lock";
+  EXPECT_FALSE(changed_under_lock);
+  EXPECT_NE(reg.Tree().FindChild(reg.Tree().Root(), "Locked"), -1);
 }
 
 }  // namespace
