@@ -234,12 +234,22 @@ TEST_F(RegistryFileTest, FlushSavesTheTreeAsItWasWhenCalled) {
   TShareRegistry reg(Path(), kSize);
   reg.OpenKey("Тевра-Софт\\K");
   reg.WriteString("a", "first");
-  std::string at_flush = SaveTree(reg.Tree());
-  reg.Flush();
-  reg.WriteString("a", "second");
-  reg.WriteString("b", "added");
+  {
+    // This thread holds the region's lock across Flush and the changes
+    // after it: a snapshot taken anywhere but in Flush itself would have to
+    // wait until they are made.
+    TShareMemManager holder(reg.SharedName(), kSize);
+    HeapLock hold(holder);
+    reg.Flush();
+    reg.WriteString("a", "second");
+    reg.WriteString("b", "added");
+  }
   ASSERT_TRUE(reg.WaitForFlushes(5000));
-  EXPECT_EQ(Read(), at_flush);
+  EXPECT_EQ(Read(), FileBuilder()
+                        .Node("Тевра-Софт", "", 0, 1)
+                        .Node("K", "", 0, 1)
+                        .Node("a", "first", kRegString, 0)
+                        .Bytes());
 }
 
 TEST_F(RegistryFileTest, BackupRule) {
