@@ -43,7 +43,7 @@ class RegistryFileTest : public ::testing::Test {
 std::string EmptyFile() { return FileBuilder().Node("Тевра-Софт", "", 0, 0).Bytes(); }
 
 TEST_F(RegistryFileTest, MissingFileIsCreatedWithAnEmptyRoot) {
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   EXPECT_EQ(Read(), EmptyFile());
   EXPECT_EQ(Read().size(), 84u + 8 + 4 + 10 + 4 + 1 + 4);
   EXPECT_EQ(reg.RootName(), "Тевра-Софт");
@@ -72,12 +72,12 @@ TEST_F(RegistryFileTest, SignatureAndVersion) {
     bytes[c.at] = '#';
     dir.Write("reg.prx", bytes);
     if (!c.error) {
-      TShareRegistry reg(Path(), kSize);
+      TShareRegistry reg(Path(), kSize, base::Env::Default());
       EXPECT_EQ(reg.RootName(), "Тевра-Софт");
       continue;
     }
     try {
-      TShareRegistry reg(Path(), kSize);
+      TShareRegistry reg(Path(), kSize, base::Env::Default());
       ADD_FAILURE() << "loaded";
     } catch (const ERegistryError& e) {
       EXPECT_EQ(e.Message(), base::Format(c.error, {Path()}));
@@ -85,13 +85,13 @@ TEST_F(RegistryFileTest, SignatureAndVersion) {
     EXPECT_EQ(Read(), bytes) << "a refused file is left as it is";
   }
   dir.Write("reg.prx", good.substr(0, 50));
-  EXPECT_THROW(TShareRegistry(Path(), kSize), ERegistryError);
+  EXPECT_THROW(TShareRegistry(Path(), kSize, base::Env::Default()), ERegistryError);
 }
 
 TEST_F(RegistryFileTest, SavedTreeLoadsBack) {
   std::string saved;
   {
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     reg.ImportTextData(
         "[Тевра-Софт\\A\\B]\n\"v\"=S:1\n\"w\"=I:2\n[Тевра-Софт\\C]\n\"(По умолчанию)\"=S:d\n");
     ASSERT_TRUE(reg.FlushNow());
@@ -106,24 +106,24 @@ TEST_F(RegistryFileTest, SavedTreeLoadsBack) {
                           .Node("(По умолчанию)", "d", kRegString, 0)
                           .Bytes());
   }
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   EXPECT_EQ(reg.AttachCount(), 1) << "loaded afresh from the file";
   EXPECT_EQ(SaveTree(reg.Tree()), saved);
 }
 
 TEST_F(RegistryFileTest, UnsavedChangesGoWithTheLastOpener) {
   {
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     reg.OpenKey("Тевра-Софт\\Unsaved");
   }
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   EXPECT_EQ(reg.Tree().ChildCount(reg.Tree().Root()), 0);
   EXPECT_EQ(Read(), EmptyFile());
 }
 
 TEST_F(RegistryFileTest, ImportFromAFile) {
   dir.Write("image.~mp", "[Тевра-Софт\\%Версия%]\r\n\"Zev32\"=S:\"1.0\"\r\n");
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   reg.ImportText(dir / "image.~mp");
   reg.OpenKey("Тевра-Софт\\%Версия%");
   EXPECT_EQ(reg.Tree().Value(reg.Tree().FindChild(reg.Tree().CurrentKey(), "Zev32")), "1.0");
@@ -143,7 +143,7 @@ TEST_F(RegistryFileTest, RootNameFromTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     dir.Write("reg.prx", FileBuilder().Node(c.stored, "root value", 0, 1).Node("A", "", 0, 0).Bytes());
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     EXPECT_EQ(reg.RootName(), c.root_name);
     EXPECT_EQ(reg.Tree().Value(reg.Tree().Root()), "root value");
     reg.OpenKey("Тевра-Софт\\A");
@@ -185,7 +185,7 @@ TEST_F(RegistryFileTest, DamagedFilesAreRefusedAndKept) {
     SCOPED_TRACE(c.what);
     dir.Write("reg.prx", c.bytes);
     try {
-      TShareRegistry reg(Path(), kSize);
+      TShareRegistry reg(Path(), kSize, base::Env::Default());
       ADD_FAILURE() << "loaded";
     } catch (const ERegistryError& e) {
       EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
@@ -195,7 +195,7 @@ TEST_F(RegistryFileTest, DamagedFilesAreRefusedAndKept) {
   }
   // Nothing of a failed load stays behind: a good file loads afresh.
   dir.Write("reg.prx", FileBuilder().Node("R", "", 0, 1).Node("a", "", 0, 0).Bytes());
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   EXPECT_EQ(reg.AttachCount(), 1);
   EXPECT_EQ(ChildNames(reg.Tree(), reg.Tree().Root()), std::vector<std::string>{"a"});
 }
@@ -218,7 +218,7 @@ TEST_F(RegistryFileTest, DeepNestingLoadsAndSaves) {
 // ---- flushing ---------------------------------------------------------------
 
 TEST_F(RegistryFileTest, FlushWritesOnlyAfterAChange) {
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   reg.Flush();
   EXPECT_EQ(reg.FlushesStarted(), 0);
   reg.OpenKey("Тевра-Софт\\K");
@@ -231,7 +231,7 @@ TEST_F(RegistryFileTest, FlushWritesOnlyAfterAChange) {
 }
 
 TEST_F(RegistryFileTest, FlushSavesTheTreeAsItWasWhenCalled) {
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   reg.OpenKey("Тевра-Софт\\K");
   reg.WriteString("a", "first");
   {
@@ -269,7 +269,7 @@ TEST_F(RegistryFileTest, BackupRule) {
     d.Write("reg.prx", old_file);
     std::string same(old_file.size(), 'x');
     if (c.backup) d.Write("reg.bkp", std::string(c.backup) == "same" ? same : c.backup);
-    TShareRegistry reg(d / "reg.prx", kSize);
+    TShareRegistry reg(d / "reg.prx", kSize, base::Env::Default());
     reg.OpenKey("Тевра-Софт\\New");
     ASSERT_TRUE(reg.FlushNow());
     EXPECT_EQ(d.Read("reg.prx"), SaveTree(reg.Tree()));
@@ -277,7 +277,7 @@ TEST_F(RegistryFileTest, BackupRule) {
   }
   // A file named *.bkp has no backup of its own.
   testing_support::TempDir d;
-  TShareRegistry reg(d / "only.bkp", kSize);
+  TShareRegistry reg(d / "only.bkp", kSize, base::Env::Default());
   reg.OpenKey("Тевра-Софт\\New");
   ASSERT_TRUE(reg.FlushNow());
   EXPECT_EQ(d.Read("only.bkp"), SaveTree(reg.Tree()));
@@ -286,7 +286,7 @@ TEST_F(RegistryFileTest, BackupRule) {
 TEST_F(RegistryFileTest, ReadOnlyFileIsWrittenAndCut) {
   base::Env& env = base::Env::Default();
   {
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     reg.ImportTextData("[Тевра-Софт\\Long]\n\"v\"=S:" + std::string(500, 'x') + "\n");
     ASSERT_TRUE(reg.FlushNow());
   }
@@ -309,6 +309,7 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
 
   // Held throughout: the writer gives up after 3,000 ms of random waits.
   FaultEnv env(base::Env::Default());
+  env.skipSleeps = true;
   EXPECT_FALSE(WriteRegistryFile(env, Path(), "new contents"));
   EXPECT_EQ(Read(), "old contents");
   int total = 0;
@@ -322,6 +323,7 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
 
   // Let go during the third wait: the writer then writes.
   FaultEnv env2(base::Env::Default());
+  env2.skipSleeps = true;
   env2.onSleep = [&](int n) {
     if (n == 3) holder->Unlock(0, 1);
   };
@@ -346,7 +348,7 @@ TEST_F(RegistryFileTest, ExistingFileThatCannotBeOpenedIsNotReplaced) {
 // Heap changes wait for the cross-process lock of the region: the change is
 // seen waiting, and made only once the holder lets go.
 TEST_F(RegistryFileTest, ChangesWaitForTheRegionLock) {
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   TShareMemManager holder(reg.SharedName(), kSize);
   holder.Lock();
   const int waits = NamedLockWaits();
