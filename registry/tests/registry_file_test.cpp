@@ -135,19 +135,32 @@ TEST_F(RegistryFileTest, ImportFromAFile) {
   }
 }
 
+// The root's name as the file gives it, and as a save writes it back: the
+// heap keeps names as NUL-terminated strings, so a name is kept up to its
+// first NUL, and an empty one gives "Тевра-Софт".
 TEST_F(RegistryFileTest, RootNameFromTheFile) {
+  using namespace std::string_literals;
   struct Case {
-    const char* stored;
+    std::string stored;
     const char* root_name;
-  } cases[] = {{"Экспо-Софт", "Экспо-Софт"}, {"", "Тевра-Софт"}, {"Прочая-Софт", "Тевра-Софт"}};
+    const char* saved;
+  } cases[] = {
+      {"Экспо-Софт", "Экспо-Софт", "Экспо-Софт"},
+      {"", "Тевра-Софт", "Тевра-Софт"},
+      {"Прочая-Софт", "Тевра-Софт", "Прочая-Софт"},
+      {"\0\0рва-Софт"s, "Тевра-Софт", "Тевра-Софт"},
+      {"Экспо\0Софт"s, "Тевра-Софт", "Экспо"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
+    SCOPED_TRACE(c.saved);
     dir.Write("reg.prx", FileBuilder().Node(c.stored, "root value", 0, 1).Node("A", "", 0, 0).Bytes());
     TShareRegistry reg(Path(), kSize, base::Env::Default());
     EXPECT_EQ(reg.RootName(), c.root_name);
     EXPECT_EQ(reg.Tree().Value(reg.Tree().Root()), "root value");
     reg.OpenKey("Тевра-Софт\\A");
     EXPECT_EQ(reg.Tree().Parent(reg.Tree().CurrentKey()), reg.Tree().Root());
+    ASSERT_TRUE(reg.FlushNow());
+    EXPECT_EQ(Read(), FileBuilder().Node(c.saved, "root value", 0, 1).Node("A", "", 0, 0).Bytes());
   }
 }
 

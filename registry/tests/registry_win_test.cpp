@@ -306,7 +306,7 @@ TEST(TwoProcessTest, AFirstOpenerKilledWhileLoadingLeavesNoHalfTree) {
 // own first writer must not put its older snapshot over the newer one that
 // another process wrote meanwhile; the file ends with the newest tree of
 // both processes' changes.
-TEST(TwoProcessTest, AnEarlierFlushNeverWritesOverAnotherProcesssLaterOne) {
+TEST(TwoProcessTest, AnEarlierFlushNeverWritesOverALaterOneOfAnotherProcess) {
   testing_support::TempDir dir;
   const std::string file = dir / "order.prx";
   const std::thread::id main_thread = std::this_thread::get_id();
