@@ -56,8 +56,7 @@ class TShareRegistry : public base::AppMessageHandler {
   // root when it does not exist; a file that exists but cannot be opened or
   // read, or is damaged, raises ERegistryError and is left as it is. `env`
   // must outlive every flush this object starts.
-  TShareRegistry(const std::string& file_name, int32_t size,
-                 base::Env& env = base::Env::Default());
+  TShareRegistry(const std::string& file_name, int32_t size, base::Env& env);
   // Waits up to 3 s for running flushes, removes this object's watch rules
   // and detaches. Does not save.
   ~TShareRegistry() override;

@@ -140,7 +140,7 @@ int RunRegtool(const std::vector<std::string>& args, std::string* out) {
 TEST(TwoProcessTest, SecondProcessSharesTheTree) {
   testing_support::TempDir dir;
   std::string file = dir / "shared.prx";
-  TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+  TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
   reg.OpenKey("Тевра-Софт\\First");
   reg.WriteString("v", "from the first");  // in shared memory only, not saved
 
