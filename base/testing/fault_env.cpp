@@ -29,7 +29,7 @@ bool ReadThrough(FaultEnv* env, const std::string& path, File& f, uint64_t offse
   n = Readable(*env, path, offset, n);
   if (!env->ReadAllowed(path, n)) return false;
   if (n != 0 && !f.ReadAt(offset, buf, n, got)) return false;
-  env->bytesRead += *got;
+  env->CountRead(*got);
   return true;
 }
 
@@ -175,11 +175,13 @@ void FaultEnv::ClearFaults() {
 }
 
 void FaultEnv::ReadsFailAfter(uint64_t bytes, std::string pathPart) {
+  std::lock_guard<std::mutex> lock(mutex_);
   readFailAfter_ = bytesRead + bytes;
   readFailPath_ = base::AnsiUpperCase(pathPart);
 }
 
 bool FaultEnv::ReadAllowed(const std::string& path, uint64_t n) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   return !readFailAfter_ || !Contains(path, readFailPath_) || bytesRead + n <= *readFailAfter_;
 }
 
@@ -187,6 +189,11 @@ void FaultEnv::ShortReads(uint64_t bytes, std::string pathPart) {
   std::lock_guard<std::mutex> lock(mutex_);
   readLimit_ = bytes;
   readLimitPath_ = base::AnsiUpperCase(pathPart);
+}
+
+void FaultEnv::CountRead(uint64_t n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bytesRead += n;
 }
 
 std::optional<uint64_t> FaultEnv::ReadLimit(const std::string& path) const {

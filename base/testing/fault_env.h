@@ -126,6 +126,8 @@ class FaultEnv : public base::EnvWrapper {
   std::optional<uint64_t> ReadLimit(const std::string& path) const;
   // False when reading n more bytes of this file crosses ReadsFailAfter.
   bool ReadAllowed(const std::string& path, uint64_t n) const;
+  // Counts bytes read (bytesRead).
+  void CountRead(uint64_t n);
 
   // The path a call goes to (after `redirect`).
   std::string Map(const std::string& path) const;
