@@ -349,6 +349,7 @@ bool FaultEnv::ListDir(const std::string& p, std::vector<base::DirEntry>* e) {
   }
   if (!EnvWrapper::ListDir(Map(p), e)) return false;
   const std::string folder = base::AnsiUpperCase(base::IncludeTrailingBackslash(p));
+  std::lock_guard<std::mutex> lock(mutex_);
   for (base::DirEntry& entry : *e) {
     auto it = hiddenSystem_.find(folder + base::AnsiUpperCase(entry.name));
     if (it != hiddenSystem_.end()) entry.attributes |= it->second;
