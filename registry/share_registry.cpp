@@ -278,12 +278,7 @@ TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base:
 TShareRegistry::~TShareRegistry() {
   busy_ = true;
   base::RemoveAppMessageHandler(this);
-  int waited = 0;
-  while (running_flushes_->load() > 0 && waited < kLockWaitMs) {
-    int wait = RandomWaitMs();
-    env_.SleepMs(wait);
-    waited += wait;
-  }
+  WaitForFlushes(kLockWaitMs);
   try {
     RemoveRules();
   } catch (const base::EError&) {
@@ -391,11 +386,13 @@ bool TShareRegistry::FlushNow() {
 }
 
 bool TShareRegistry::WaitForFlushes(int timeout_ms) {
-  int waited = 0;
+  // Real time, not the Env's clock: the flush threads use this object's
+  // Env, so waiting for them must not return early because a test's Env
+  // skips its sleeps.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (running_flushes_->load() > 0) {
-    if (waited >= timeout_ms) return false;
-    env_.SleepMs(10);
-    waited += 10;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
 }

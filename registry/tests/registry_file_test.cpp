@@ -1,6 +1,7 @@
 // The disk file: loading, damaged files, saving with backup and lock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -229,6 +230,27 @@ TEST_F(RegistryFileTest, DeepNestingLoadsAndSaves) {
 }
 
 // ---- flushing ---------------------------------------------------------------
+
+// The flush threads use the registry's Env: the registry goes only after
+// them, whatever that Env does with sleeps (here it skips them), so the Env
+// can go right after the registry.
+TEST_F(RegistryFileTest, DestructionWaitsForItsFlushes) {
+  auto env = std::make_unique<testing_support::FaultEnv>(base::Env::Default());
+  env->skipSleeps = true;
+  env->onCall = [](testing_support::Op op, const std::string&) {
+    if (op == testing_support::Op::kOpenShared) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  {
+    TShareRegistry reg(Path(), kSize, *env);
+    reg.OpenKey("Тевра-Софт\\Slow");
+    reg.WriteString("a", "1");
+    reg.Flush();
+  }
+  env.reset();  // a flush still running would use it now
+  EXPECT_NE(Read().find("Slow"), std::string::npos) << "the flush was written";
+}
 
 TEST_F(RegistryFileTest, FlushWritesOnlyAfterAChange) {
   TShareRegistry reg(Path(), kSize, base::Env::Default());
