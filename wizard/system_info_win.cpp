@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 
 namespace wizard {
 namespace {

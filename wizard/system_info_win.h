@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "wizard/system_info.h"
 
 namespace wizard {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/ui/window.h"
-#include "base/win/handle.h"
+#include "base/handle_win.h"
 
 namespace ui {
 

@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "base/ui/app.h"
 #include "base/ui/form.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "base/ui/internal_win.h"
 
 namespace ui {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/ui/font.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace ui {
 

@@ -13,7 +13,7 @@
 #include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "launcher/ui/close_confirm_form.h"
 #include "postinstall/tests/test_support.h"
 #include "shell/shell_link.h"

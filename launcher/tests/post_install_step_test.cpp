@@ -5,7 +5,7 @@
 #include "base/messages.h"
 #include "base/setup_state.h"
 #include "base/testing/testing.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "components/ui/wait_form.h"
 #include "launcher/ui/post_install_step.h"
 #include "postinstall/tests/test_support.h"

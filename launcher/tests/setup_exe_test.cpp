@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "engine/package/zip_writer.h"
 #include "wizard/system_info_win.h"
 

@@ -24,7 +24,7 @@
 #include "base/env.h"
 #include "base/messages.h"
 #include "base/setup_state.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace postinstall {
 class Machine;

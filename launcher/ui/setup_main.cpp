@@ -5,8 +5,8 @@
 
 #include "base/env.h"
 #include "base/ui/ui.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "launcher/launch.h"
 #include "launcher/ui/main_form.h"
 #include "postinstall/profile_list.h"

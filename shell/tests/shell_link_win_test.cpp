@@ -3,8 +3,8 @@
 
 #include "base/strings.h"
 #include "base/testing/testing.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 
 #include <objbase.h>
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 // (after windows.h)
 #include <shellapi.h>
 

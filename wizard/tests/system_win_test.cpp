@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/testing.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "wizard/path_rules.h"
 #include "wizard/system_info_win.h"
 

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "components/ui/draw.h"
 #include "components/ui/page_control.h"
 

@@ -19,7 +19,7 @@
 #include "base/messages.h"
 #include "base/setup_state.h"
 #include "base/ui/ui.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 // (after windows.h)
 #include <commctrl.h>
 

@@ -6,9 +6,9 @@
 
 #include "base/errors.h"
 #include "base/strings.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "registry/shared_region.h"
 
 namespace registry {
