@@ -1,6 +1,6 @@
 // Starting other programs. The run starts the program it installed when
 // the user asks for it in the final window; it neither waits for it nor
-// reports a failure. The system's starter is in base/win/process_win.h;
+// reports a failure. The system's starter is in base/process_win.h;
 // tests record the command lines.
 #pragma once
 

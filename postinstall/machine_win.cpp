@@ -1,12 +1,12 @@
 // The Windows machine: GetComputerNameW, WNetGetUniversalNameW,
 // GetTickCount and an owner-less MessageBoxW.
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 #include <winnetwk.h>
 
 #include <vector>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "postinstall/profile_list.h"
 
 namespace postinstall {

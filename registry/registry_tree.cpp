@@ -126,6 +126,9 @@ std::string TRegistryTree::RootName() const {
 
 void TRegistryTree::RenameRoot(std::string_view name) {
   HeapLock guard(heap_);
+  // The heap keeps NUL-terminated strings: the name is what comes before a
+  // NUL, so that it is saved as it is read back.
+  name = name.substr(0, name.find('\0'));
   char* fresh = heap_.AllocString(name.empty() ? std::string_view(kDefaultRootName) : name);
   void* old = heap_.OffsetToPointer(Field(root_, kOffName));
   heap_.Free(old);

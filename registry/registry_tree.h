@@ -92,8 +92,8 @@ class TRegistryTree {
   // The same, pointing into the heap: valid until the node changes.
   std::string_view NameView(int32_t node) const;
   std::string_view ValueView(int32_t node) const;
-  // Replaces a node's name (the root's, when a file is loaded); an empty
-  // name gives "Тевра-Софт".
+  // Replaces the root's name (when a file is loaded) by what comes before
+  // the first NUL of `name`; an empty name gives "Тевра-Софт".
   void RenameRoot(std::string_view name);
 
   // The child of that name, -1 when none; an empty name finds the node.

@@ -71,6 +71,12 @@ TShareMemManager::~TShareMemManager() {
   }
 }
 
+void TShareMemManager::Reset() {
+  HeapLock guard(*this);
+  Format();
+  Set(kOffAttach, 1);
+}
+
 void TShareMemManager::Format() {
   int32_t size = mapped_;
   std::memset(base_, 0, static_cast<size_t>(size));

@@ -84,6 +84,11 @@ class TShareMemManager {
   std::string HeaderName() const;  // the 9-character name in the header
   const std::string& Name() const { return name_; }
 
+  // Formats the region afresh, dropping every block; this object stays
+  // attached as the only one. For a region whose contents are known to be
+  // unusable and that nobody else has attached to (its loader died).
+  void Reset();
+
   // The cross-process lock of this region; recursive for this object. Heap
   // changes take it themselves; callers take it around a whole change of
   // the data they keep in the heap (and around reading a snapshot).

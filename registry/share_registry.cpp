@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <random>
 #include <thread>
 
@@ -28,17 +26,23 @@ int RandomWaitMs() {
   return 50 + static_cast<int>(gen() % 50);
 }
 
-// Locks the first byte of a registry file, waiting a random 50-99 ms between
+// Calls `attempt` until it succeeds, waiting a random 50-99 ms between
 // attempts for up to 3,000 ms in all.
-bool LockFirstByte(base::Env& env, base::SharedFile& file) {
+template <typename Attempt>
+bool RetryForLockWait(base::Env& env, Attempt attempt) {
   int waited = 0;
-  while (!file.TryLock(0, 1)) {
+  while (!attempt()) {
     if (waited >= kLockWaitMs) return false;
     int wait = RandomWaitMs();
     env.SleepMs(wait);
     waited += wait;
   }
   return true;
+}
+
+// Locks the first byte of a registry file.
+bool LockFirstByte(base::Env& env, base::SharedFile& file) {
+  return RetryForLockWait(env, [&] { return file.TryLock(0, 1); });
 }
 
 // A shared file as the loader reads it.
@@ -57,57 +61,92 @@ class SharedFileSource : public base::ReadableFile {
   uint64_t size_ = 0;
 };
 
-// Flushes of one file in this process are written in the order their
-// snapshots were taken: a thread that finds a newer snapshot already on disk
-// writes nothing.
-struct FileOrder {
-  std::mutex write;
-  uint64_t issued = 0;
-  uint64_t written = 0;
+}  // namespace
+
+// What every opener of one file shares besides the tree, in a small region
+// of its own so that the heaps keep the layout the family's programs know
+// (little-endian):
+//    0  i32  1 while the first opener loads the file
+//    8  u64  the number of the newest snapshot taken (under the heap's lock)
+//   16  u64  the number of the newest snapshot on disk (under the writers'
+//            lock)
+// and the lock that the file's writers take in turn.
+class RegistryState {
+ public:
+  explicit RegistryState(const std::string& shared_name)
+      : region_(OpenSharedRegion(shared_name + " -=- State", kSize)),
+        writers_(OpenNamedLock(LockNameFor(shared_name + " -=- State"))) {
+    if (region_->Size() < kSize) {
+      throw base::EError(
+          base::Format("Не удалось открыть общую память %s", {shared_name + " -=- State"}));
+    }
+  }
+
+  bool Loading() const { return Get<int32_t>(0) == 1; }
+  void SetLoading(bool on) { Set<int32_t>(0, on ? 1 : 0); }
+  uint64_t Issue() {
+    uint64_t seq = Get<uint64_t>(8) + 1;
+    Set<uint64_t>(8, seq);
+    return seq;
+  }
+  uint64_t Written() const { return Get<uint64_t>(16); }
+  void SetWritten(uint64_t seq) { Set<uint64_t>(16, seq); }
+  bool TryLockWriters() { return writers_->TryLock(); }
+  void UnlockWriters() { writers_->Unlock(); }
+
+ private:
+  static constexpr int32_t kSize = 24;
+  template <typename T>
+  T Get(int at) const {
+    T v;
+    std::memcpy(&v, region_->Base() + at, sizeof v);
+    return v;
+  }
+  template <typename T>
+  void Set(int at, T v) {
+    std::memcpy(region_->Base() + at, &v, sizeof v);
+  }
+
+  std::unique_ptr<SharedRegion> region_;
+  std::unique_ptr<NamedLock> writers_;
 };
 
-std::shared_ptr<FileOrder> OrderFor(const std::string& file_name) {
-  static std::mutex table_mutex;
-  static std::map<std::string, std::weak_ptr<FileOrder>> table;
-  std::lock_guard<std::mutex> lock(table_mutex);
-  std::string key = base::UpperCaseRussian(file_name);
-  std::shared_ptr<FileOrder> order = table[key].lock();
-  if (!order) {
-    order = std::make_shared<FileOrder>();
-    table[key] = order;
-  }
-  return order;
-}
+namespace {
 
-// The file's bytes for the tree as it is now, and their place in the
-// order of this process's flushes of the file.
+// The file's bytes for the tree as it is now, and their number in the
+// order of the snapshots of the file.
 struct Snapshot {
   std::string bytes;
-  std::shared_ptr<FileOrder> order;
   uint64_t seq = 0;
 };
 
-Snapshot TakeSnapshot(TShareMemManager& heap, const TRegistryTree& tree,
-                      const std::string& file_name) {
+Snapshot TakeSnapshot(TShareMemManager& heap, const TRegistryTree& tree, RegistryState& state) {
   Snapshot snap;
-  {
-    HeapLock guard(heap);
-    snap.bytes = SaveTree(tree);
-  }
-  snap.order = OrderFor(file_name);
-  std::lock_guard<std::mutex> lock(snap.order->write);
-  snap.seq = ++snap.order->issued;
+  // Numbered under the heap's lock, so that the numbers follow the order
+  // of the tree's changes in every process.
+  HeapLock guard(heap);
+  snap.bytes = SaveTree(tree);
+  snap.seq = state.Issue();
   return snap;
 }
 
-bool WriteInOrder(base::Env& env, const std::string& file_name, const Snapshot& snap) {
-  FileOrder& order = *snap.order;
-  std::lock_guard<std::mutex> lock(order.write);
-  if (snap.seq < order.written) return true;
+// Writers of one file, in every process, take the state's lock in turn and
+// never put a snapshot over a newer one: a flush that finds a newer
+// snapshot already on disk writes nothing.
+bool WriteInOrder(base::Env& env, const std::string& file_name, RegistryState& state,
+                  const Snapshot& snap) {
+  if (!RetryForLockWait(env, [&] { return state.TryLockWriters(); })) return false;
+  struct Unlock {
+    RegistryState& state;
+    ~Unlock() { state.UnlockWriters(); }
+  } unlock{state};
+  if (snap.seq < state.Written()) return true;
   if (!WriteRegistryFile(env, file_name, snap.bytes)) return false;
-  order.written = snap.seq;
+  state.SetWritten(snap.seq);
   return true;
 }
+
+}  // namespace
 
 std::string SharedNameFor(const std::string& file_name) {
   std::string name = base::UpperCaseRussian(file_name);
@@ -115,13 +154,7 @@ std::string SharedNameFor(const std::string& file_name) {
   return name;
 }
 
-}  // namespace
-
 bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string_view bytes) {
-  // The backup this write made by moving the file away: put back when
-  // nothing could be written, so the registry is never left as an empty new
-  // file beside its backup.
-  std::string moved_to;
   if (env.FileExists(file_name)) {
     std::string backup = base::ChangeFileExt(file_name, ".bkp");
     if (!base::AnsiSameText(backup, file_name)) {
@@ -130,7 +163,10 @@ bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string
           backup_size != file_size) {
         env.RemoveFile(backup);
       }
-      if (!env.FileExists(backup) && env.RenameFile(file_name, backup)) moved_to = backup;
+      // Copied, not moved: the file itself must never be missing or empty
+      // while a flush writes it, or a first opener loading it then would
+      // start from an empty registry.
+      if (!env.FileExists(backup)) env.CopyFileTo(file_name, backup);
     }
   }
   uint32_t attributes = 0;
@@ -138,24 +174,16 @@ bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string
       env.GetAttributes(file_name, &attributes) && (attributes & base::kAttrReadOnly);
   if (read_only) env.SetAttributes(file_name, attributes & ~uint32_t(base::kAttrReadOnly));
   std::unique_ptr<base::SharedFile> file = env.OpenShared(file_name, true);
-  const bool opened = file != nullptr;
-  const bool locked = opened && LockFirstByte(env, *file);
   bool ok = false;
-  if (locked) {
+  if (file && LockFirstByte(env, *file)) {
     // Written into the file as it is; a write that fails (a full disk)
     // puts the old bytes and length back.
     ok = base::RewriteFile(*file, bytes);
     file->Unlock(0, 1);
   }
   file.reset();
-  if (ok) return true;
-  if (read_only) env.SetAttributes(file_name, attributes);
-  // The file moved to the backup comes back in place of the new one, which
-  // holds nothing (unless another writer holds it and is writing it).
-  if (!moved_to.empty() && (!opened || (locked && env.RemoveFile(file_name)))) {
-    env.RenameFile(moved_to, file_name);
-  }
-  return false;
+  if (!ok && read_only) env.SetAttributes(file_name, attributes);
+  return ok;
 }
 
 // ---- values -----------------------------------------------------------
@@ -205,11 +233,14 @@ TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base:
   base::AddAppMessageHandler(this);
   try {
     notify_ = std::make_unique<TShareMemManager>(shared_name_ + " -=- Notify", size / 32);
+    // Opened before the region's lock is waited for: if the first opener
+    // dies while it loads, its "loading" mark stays readable here.
+    state_ = std::make_shared<RegistryState>(shared_name_);
     // The region's lock is held from before the region exists until the
     // first opener has loaded the file: a second opener never sees a half-
     // loaded tree, and a failed load leaves no region behind.
     std::unique_ptr<NamedLock> lock = OpenNamedLock(LockNameFor(shared_name_));
-    lock->Lock();
+    bool abandoned = lock->Lock();
     try {
       heap_ = std::make_unique<TShareMemManager>(shared_name_, size);
       tree_ = std::make_unique<TRegistryTree>(*heap_, notify_.get());
@@ -217,8 +248,14 @@ TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base:
       // load only count their nesting instead of asking the system.
       HeapLock guard(*heap_);
       if (heap_->AttachCount() == 1) {
-        tree_->CreateRoot();
-        LoadFromDisk();
+        Load();
+      } else if (abandoned && state_->Loading()) {
+        // The first opener died while it loaded (its process ended holding
+        // the lock): what it left is part of a tree. Nobody else is
+        // attached yet, so the region starts afresh and the file is loaded
+        // again.
+        heap_->Reset();
+        Load();
       } else {
         tree_->AttachRoot();
       }
@@ -230,6 +267,7 @@ TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base:
     }
     lock->Unlock();
   } catch (...) {
+    state_.reset();
     notify_.reset();
     base::RemoveAppMessageHandler(this);
     throw;
@@ -240,12 +278,7 @@ TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base:
 TShareRegistry::~TShareRegistry() {
   busy_ = true;
   base::RemoveAppMessageHandler(this);
-  int waited = 0;
-  while (running_flushes_->load() > 0 && waited < kLockWaitMs) {
-    int wait = RandomWaitMs();
-    env_.SleepMs(wait);
-    waited += wait;
-  }
+  WaitForFlushes(kLockWaitMs);
   try {
     RemoveRules();
   } catch (const base::EError&) {
@@ -254,6 +287,19 @@ TShareRegistry::~TShareRegistry() {
   tree_.reset();
   notify_.reset();
   heap_.reset();
+  state_.reset();
+}
+
+void TShareRegistry::Load() {
+  state_->SetLoading(true);
+  try {
+    tree_->CreateRoot();
+    LoadFromDisk();
+  } catch (...) {
+    state_->SetLoading(false);
+    throw;
+  }
+  state_->SetLoading(false);
 }
 
 void TShareRegistry::LoadFromDisk() {
@@ -314,14 +360,14 @@ std::string TShareRegistry::RootName() const {
 
 void TShareRegistry::Flush() {
   if (!tree_->Modified()) return;
-  Snapshot snap = TakeSnapshot(*heap_, *tree_, file_name_);
+  Snapshot snap = TakeSnapshot(*heap_, *tree_, *state_);
   ++flushes_started_;
   running_flushes_->fetch_add(1);
-  std::thread([running = running_flushes_, &env = env_, file = file_name_,
+  std::thread([running = running_flushes_, &env = env_, file = file_name_, state = state_,
                snap = std::move(snap)] {
     SetIdleThreadPriority();
     try {
-      WriteInOrder(env, file, snap);
+      WriteInOrder(env, file, *state, snap);
     } catch (...) {
       // A flush reports nothing; the file stays as it was.
     }
@@ -332,17 +378,21 @@ void TShareRegistry::Flush() {
 }
 
 bool TShareRegistry::FlushNow() {
-  if (!WriteInOrder(env_, file_name_, TakeSnapshot(*heap_, *tree_, file_name_))) return false;
+  if (!WriteInOrder(env_, file_name_, *state_, TakeSnapshot(*heap_, *tree_, *state_))) {
+    return false;
+  }
   tree_->SetModified(false);
   return true;
 }
 
 bool TShareRegistry::WaitForFlushes(int timeout_ms) {
-  int waited = 0;
+  // Real time, not the Env's clock: the flush threads use this object's
+  // Env, so waiting for them must not return early because a test's Env
+  // skips its sleeps.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (running_flushes_->load() > 0) {
-    if (waited >= timeout_ms) return false;
-    env_.SleepMs(10);
-    waited += 10;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
 }

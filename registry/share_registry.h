@@ -30,6 +30,8 @@
 
 namespace registry {
 
+class RegistryState;
+
 // A value as a watch rule receives it: the text and the type that says how
 // to read it.
 struct TRegistryValue {
@@ -54,8 +56,7 @@ class TShareRegistry : public base::AppMessageHandler {
   // root when it does not exist; a file that exists but cannot be opened or
   // read, or is damaged, raises ERegistryError and is left as it is. `env`
   // must outlive every flush this object starts.
-  TShareRegistry(const std::string& file_name, int32_t size,
-                 base::Env& env = base::Env::Default());
+  TShareRegistry(const std::string& file_name, int32_t size, base::Env& env);
   // Waits up to 3 s for running flushes, removes this object's watch rules
   // and detaches. Does not save.
   ~TShareRegistry() override;
@@ -112,6 +113,8 @@ class TShareRegistry : public base::AppMessageHandler {
     TWatchProc proc;
   };
 
+  // Creates the root and loads the file into it (the first opener).
+  void Load();
   void LoadFromDisk();
   void RemoveRules();
 
@@ -119,6 +122,8 @@ class TShareRegistry : public base::AppMessageHandler {
   std::string shared_name_;
   base::Env& env_;
   std::unique_ptr<TShareMemManager> notify_;
+  // Shared with the flush threads, which may outlive this object.
+  std::shared_ptr<RegistryState> state_;
   std::unique_ptr<TShareMemManager> heap_;
   std::unique_ptr<TRegistryTree> tree_;
   std::vector<Rule> rules_;
@@ -127,15 +132,20 @@ class TShareRegistry : public base::AppMessageHandler {
   bool busy_ = false;
 };
 
+// The name of the shared memory of a registry file: the name upper-cased
+// for the Russian code page, every "\" replaced by "/".
+std::string SharedNameFor(const std::string& file_name);
+
 // Writes registry file bytes as a flush does: keeps a ".bkp" backup (a
-// backup whose size differs from the file's is replaced by the file),
-// clears the read-only attribute, opens the file with read and write
-// sharing, locks its first byte (retrying after random 50-99 ms waits for up
-// to 3,000 ms), writes from the start and cuts the file there (growing it
-// first, so that a full disk fails before anything is overwritten). False
-// when it could not open, lock or write the file: the file (or its backup)
-// is then left as it was; a file moved to the backup by this write is put
-// back, and a read-only attribute cleared by it is set again.
+// copy of the file when there is none; a backup whose size differs from the
+// file's is replaced), clears the read-only attribute, opens the file with
+// read and write sharing, locks its first byte (retrying after random 50-99
+// ms waits for up to 3,000 ms), writes from the start and cuts the file
+// there (growing it first, so that a full disk fails before anything is
+// overwritten). The file stays in place throughout, never missing or empty.
+// False when it could not open, lock or write the file: the file is then
+// left as it was, and a read-only attribute cleared by this write is set
+// again.
 bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string_view bytes);
 
 }  // namespace registry

@@ -20,11 +20,17 @@ class SharedRegion {
   virtual bool Created() = 0;
 };
 
-// A recursive cross-process lock.
+// A recursive cross-process lock, held by a thread. When a holder's thread
+// ends without unlocking (its process died), the lock is abandoned: the
+// next Lock or TryLock takes it, and that Lock says so.
 class NamedLock {
  public:
   virtual ~NamedLock() = default;
-  virtual void Lock() = 0;
+  // Waits for the lock. True when it was abandoned: the data it guards may
+  // have been left half changed.
+  virtual bool Lock() = 0;
+  // One attempt; never waits.
+  virtual bool TryLock() = 0;
   virtual void Unlock() = 0;
 };
 
@@ -55,6 +61,10 @@ std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name);
 
 // The name of the lock that guards the region of this name.
 std::string LockNameFor(const std::string& region_name);
+
+// How many NamedLock::Lock calls of this process have found the lock held
+// by another thread and waited for it (for tests that must see a waiter).
+int NamedLockWaits();
 
 // Lowers the calling thread to idle priority (background flushes).
 void SetIdleThreadPriority();

@@ -1,8 +1,13 @@
 // The native build has no named page-file mappings: named regions and locks
 // live in tables inside the process. A region lives while any object holds
-// it and is zero-filled when created, as a page-file mapping is.
+// it and is zero-filled when created, as a page-file mapping is; a lock
+// lives while any object holds it, as a named mutex does.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "registry/shared_region.h"
 
@@ -39,30 +44,96 @@ class LocalRegion : public MemoryRegion {
   std::string name_;
 };
 
+// A named lock as Windows has it: owned by a thread, recursive, and
+// abandoned when its owner thread ends while holding it (the stand-in for a
+// process that dies holding it).
 struct LockEntry {
-  std::recursive_mutex mutex;
-  int holders = 0;
+  std::mutex mutex;
+  std::condition_variable released;
+  uint64_t owner = 0;  // the owner thread's serial; 0 when free
+  int depth = 0;
+  bool abandoned = false;
+  int holders = 0;  // LocalLock objects open on it
 };
 
-std::map<std::string, LockEntry>& Locks() {
-  static std::map<std::string, LockEntry> l;
+std::map<std::string, std::shared_ptr<LockEntry>>& Locks() {
+  static std::map<std::string, std::shared_ptr<LockEntry>> l;
   return l;
 }
 
+std::atomic<int> lock_waits{0};
+
+// Threads are told apart by serial numbers that are never reused (thread
+// ids are, once a thread has ended): a new thread never inherits a lock.
+std::atomic<uint64_t> last_thread_serial{0};
+thread_local const uint64_t thread_serial = ++last_thread_serial;
+
+// The locks this thread owns; abandoned when the thread ends.
+struct OwnedLocks {
+  std::vector<std::shared_ptr<LockEntry>> entries;
+  ~OwnedLocks() {
+    for (const std::shared_ptr<LockEntry>& e : entries) {
+      std::lock_guard<std::mutex> lock(e->mutex);
+      if (e->owner != thread_serial) continue;
+      e->owner = 0;
+      e->depth = 0;
+      e->abandoned = true;
+      e->released.notify_all();
+    }
+  }
+};
+thread_local OwnedLocks owned_locks;
+
 class LocalLock : public NamedLock {
  public:
-  LocalLock(std::string name, std::recursive_mutex* m) : name_(std::move(name)), mutex_(m) {}
+  LocalLock(std::string name, std::shared_ptr<LockEntry> entry)
+      : name_(std::move(name)), entry_(std::move(entry)) {}
   ~LocalLock() override {
     std::lock_guard<std::mutex> lock(TableMutex());
     auto it = Locks().find(name_);
-    if (it != Locks().end() && --it->second.holders == 0) Locks().erase(it);
+    if (it != Locks().end() && --it->second->holders == 0) Locks().erase(it);
   }
-  void Lock() override { mutex_->lock(); }
-  void Unlock() override { mutex_->unlock(); }
+  bool Lock() override {
+    std::unique_lock<std::mutex> lock(entry_->mutex);
+    if (entry_->owner != thread_serial && entry_->owner != 0) {
+      ++lock_waits;
+      entry_->released.wait(lock, [&] { return entry_->owner == 0; });
+    }
+    return Take();
+  }
+  bool TryLock() override {
+    std::lock_guard<std::mutex> lock(entry_->mutex);
+    if (entry_->owner != thread_serial && entry_->owner != 0) return false;
+    Take();
+    return true;
+  }
+  void Unlock() override {
+    std::lock_guard<std::mutex> lock(entry_->mutex);
+    if (entry_->owner != thread_serial || --entry_->depth > 0) return;
+    entry_->owner = 0;
+    auto& mine = owned_locks.entries;
+    auto it = std::find(mine.begin(), mine.end(), entry_);
+    if (it != mine.end()) mine.erase(it);
+    entry_->released.notify_all();
+  }
 
  private:
+  // Called with the entry's mutex held and the lock free or ours.
+  bool Take() {
+    if (entry_->owner == thread_serial) {
+      ++entry_->depth;
+      return false;
+    }
+    entry_->owner = thread_serial;
+    entry_->depth = 1;
+    owned_locks.entries.push_back(entry_);
+    bool abandoned = entry_->abandoned;
+    entry_->abandoned = false;
+    return abandoned;
+  }
+
   std::string name_;
-  std::recursive_mutex* mutex_;
+  std::shared_ptr<LockEntry> entry_;
 };
 
 }  // namespace
@@ -81,10 +152,13 @@ std::unique_ptr<SharedRegion> OpenSharedRegion(const std::string& name, int32_t 
 
 std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name) {
   std::lock_guard<std::mutex> lock(TableMutex());
-  LockEntry& entry = Locks()[name];
-  ++entry.holders;
-  return std::make_unique<LocalLock>(name, &entry.mutex);
+  std::shared_ptr<LockEntry>& entry = Locks()[name];
+  if (!entry) entry = std::make_shared<LockEntry>();
+  ++entry->holders;
+  return std::make_unique<LocalLock>(name, entry);
 }
+
+int NamedLockWaits() { return lock_waits.load(); }
 
 // Native flush threads keep their priority: nothing else competes in tests.
 void SetIdleThreadPriority() {}

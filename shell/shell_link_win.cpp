@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "shell/shell_link.h"
 
 namespace shell {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "base/text.h"
 
 namespace testing_support {
@@ -28,7 +29,7 @@ bool ReadThrough(FaultEnv* env, const std::string& path, File& f, uint64_t offse
   n = Readable(*env, path, offset, n);
   if (!env->ReadAllowed(path, n)) return false;
   if (n != 0 && !f.ReadAt(offset, buf, n, got)) return false;
-  env->bytesRead += *got;
+  env->CountRead(*got);
   return true;
 }
 
@@ -164,11 +165,13 @@ const char* OpName(Op op) {
 }
 
 FaultEnv& FaultEnv::Fail(Op op, std::string pathPart, int skip, int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
   rules_.push_back({op, base::AnsiUpperCase(pathPart), skip, times});
   return *this;
 }
 
 void FaultEnv::ClearFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
   rules_.clear();
   budget_.reset();
   readLimit_.reset();
@@ -176,31 +179,42 @@ void FaultEnv::ClearFaults() {
 }
 
 void FaultEnv::ReadsFailAfter(uint64_t bytes, std::string pathPart) {
+  std::lock_guard<std::mutex> lock(mutex_);
   readFailAfter_ = bytesRead + bytes;
   readFailPath_ = base::AnsiUpperCase(pathPart);
 }
 
 bool FaultEnv::ReadAllowed(const std::string& path, uint64_t n) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   return !readFailAfter_ || !Contains(path, readFailPath_) || bytesRead + n <= *readFailAfter_;
 }
 
 void FaultEnv::ShortReads(uint64_t bytes, std::string pathPart) {
+  std::lock_guard<std::mutex> lock(mutex_);
   readLimit_ = bytes;
   readLimitPath_ = base::AnsiUpperCase(pathPart);
 }
 
+void FaultEnv::CountRead(uint64_t n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bytesRead += n;
+}
+
 std::optional<uint64_t> FaultEnv::ReadLimit(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (readLimit_ && Contains(path, readLimitPath_)) return readLimit_;
   return std::nullopt;
 }
 
 void FaultEnv::DiskFull(uint64_t budget, std::string pathPart) {
+  std::lock_guard<std::mutex> lock(mutex_);
   budget_ = budget;
   budgetPath_ = base::AnsiUpperCase(pathPart);
   spent_ = 0;
 }
 
 int FaultEnv::Count(Op op) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = counts_.find(op);
   return it == counts_.end() ? 0 : it->second;
 }
@@ -208,6 +222,7 @@ int FaultEnv::Count(Op op) const {
 bool FaultEnv::Saw(Op op, const std::string& pathPart) const {
   const std::string prefix = std::string(OpName(op)) + " ";
   const std::string part = base::AnsiUpperCase(pathPart);
+  std::lock_guard<std::mutex> lock(mutex_);
   return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
     return c.compare(0, prefix.size(), prefix) == 0 &&
            base::AnsiUpperCase(c.substr(prefix.size())).find(part) != std::string::npos;
@@ -215,6 +230,8 @@ bool FaultEnv::Saw(Op op, const std::string& pathPart) const {
 }
 
 bool FaultEnv::Check(Op op, const std::string& path) {
+  if (onCall) onCall(op, path);
+  std::lock_guard<std::mutex> lock(mutex_);
   // Reads and writes of open files are counted but not listed one by one.
   if (op != Op::kRead && op != Op::kWrite) calls.push_back(std::string(OpName(op)) + " " + path);
   ++counts_[op];
@@ -228,6 +245,7 @@ bool FaultEnv::Check(Op op, const std::string& path) {
 }
 
 bool FaultEnv::Budget(const std::string& path, uint64_t n, uint64_t* fits) {
+  std::lock_guard<std::mutex> lock(mutex_);
   *fits = n;
   if (!budget_ || !Contains(path, budgetPath_)) return true;
   const uint64_t left = spent_ >= *budget_ ? 0 : *budget_ - spent_;
@@ -237,6 +255,7 @@ bool FaultEnv::Budget(const std::string& path, uint64_t n, uint64_t* fits) {
 }
 
 void FaultEnv::Spend(const std::string& path, uint64_t n) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (budget_ && Contains(path, budgetPath_)) spent_ += n;
 }
 
@@ -263,13 +282,16 @@ bool FaultEnv::GetModifiedTime(const std::string& p, base::FileTime* t) {
 
 bool FaultEnv::GetAttributes(const std::string& p, uint32_t* a) {
   if (!EnvWrapper::GetAttributes(Map(p), a)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = hiddenSystem_.find(base::AnsiUpperCase(p));
   if (it != hiddenSystem_.end()) *a |= it->second;
   return true;
 }
 bool FaultEnv::SetAttributes(const std::string& p, uint32_t a) {
   if (Check(Op::kSetAttributes, p) || !EnvWrapper::SetAttributes(Map(p), a)) return false;
-  const uint32_t kept = a & (base::kAttrHidden | base::kAttrSystem);
+  uint32_t kept = a & (base::kAttrHidden | base::kAttrSystem);
+  if (EnvWrapper::DirectoryExists(Map(p))) kept |= a & base::kAttrReadOnly;
+  std::lock_guard<std::mutex> lock(mutex_);
   if (kept) {
     hiddenSystem_[base::AnsiUpperCase(p)] = kept;
   } else {
@@ -288,6 +310,7 @@ bool FaultEnv::RemoveDir(const std::string& p) {
 }
 bool FaultEnv::RemoveFile(const std::string& p) {
   if (Check(Op::kRemoveFile, p) || !EnvWrapper::RemoveFile(Map(p))) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
   hiddenSystem_.erase(base::AnsiUpperCase(p));
   return true;
 }
@@ -310,6 +333,7 @@ bool FaultEnv::MoveOver(const std::string& f, const std::string& t) {
 }
 
 void FaultEnv::MoveKept(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = hiddenSystem_.find(base::AnsiUpperCase(from));
   const uint32_t bits = it == hiddenSystem_.end() ? 0 : it->second;
   if (it != hiddenSystem_.end()) hiddenSystem_.erase(it);
@@ -327,7 +351,14 @@ bool FaultEnv::ListDir(const std::string& p, std::vector<base::DirEntry>* e) {
     e->clear();
     return false;
   }
-  return EnvWrapper::ListDir(Map(p), e);
+  if (!EnvWrapper::ListDir(Map(p), e)) return false;
+  const std::string folder = base::AnsiUpperCase(base::IncludeTrailingBackslash(p));
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (base::DirEntry& entry : *e) {
+    auto it = hiddenSystem_.find(folder + base::AnsiUpperCase(entry.name));
+    if (it != hiddenSystem_.end()) entry.attributes |= it->second;
+  }
+  return true;
 }
 
 std::unique_ptr<base::ReadableFile> FaultEnv::OpenRead(const std::string& p) {
@@ -390,6 +421,7 @@ base::FileTime FaultEnv::NowUtc() {
 }
 
 double FaultEnv::NowLocal() {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!localTimes.empty()) {
     const double t = localTimes.front();
     if (localTimes.size() > 1) localTimes.pop_front();
@@ -399,9 +431,14 @@ double FaultEnv::NowLocal() {
 }
 
 void FaultEnv::SleepMs(int ms) {
-  sleeps.push_back(ms);
+  int n = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sleeps.push_back(ms);
+    n = static_cast<int>(sleeps.size());
+  }
   if (!skipSleeps) EnvWrapper::SleepMs(ms);
-  if (onSleep) onSleep(static_cast<int>(sleeps.size()));
+  if (onSleep) onSleep(n);
 }
 
 }  // namespace testing_support

@@ -4,7 +4,9 @@
 // out of disk space after a byte budget, cut reads short, refuse what
 // Windows refuses, fix the clock, answer drive kinds and free space, take
 // paths elsewhere, and it records every call so a test can see that
-// nothing went around it.
+// nothing went around it. Calls may come from several threads (a
+// background flush): the record is kept under a lock, and a test reads it
+// once those threads are done.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,9 +76,10 @@ class FaultEnv : public base::EnvWrapper {
   // read-only file with normal attributes (CREATE_ALWAYS), to replace one
   // by a move, and to open a read-only file for writing; Wine allows some
   // of it, and a POSIX superuser writes read-only files. On (the default),
-  // these calls fail here as they do on Windows. The hidden and system bits
-  // are kept by this Env as well, so that they hold where the system has
-  // none.
+  // these calls fail here as they do on Windows. The hidden and system bits,
+  // and the read-only bit of a folder, are kept by this Env as well, so
+  // that they hold where the system has none; GetAttributes and ListDir
+  // report them.
   bool windowsCreateRules = true;
 
   // Answers instead of the system's (per root, upper-case letters as given).
@@ -95,10 +99,15 @@ class FaultEnv : public base::EnvWrapper {
   // repeats.
   std::deque<double> localTimes;
   // Sleeps are recorded, and skipped when skipSleeps is set; onSleep runs
-  // after each with the number of sleeps so far.
+  // after each with the number of sleeps so far, on the sleeping thread.
   bool skipSleeps = false;
   std::vector<int> sleeps;
   std::function<void(int)> onSleep;
+  // Runs before every call a rule could fail (its Op and path, two paths
+  // joined by " -> "), on the calling thread and outside this Env's lock:
+  // a test may block there to hold a writer at a chosen step, or look at
+  // the files meanwhile. Set it before the calls start.
+  std::function<void(Op, const std::string&)> onCall;
 
   // Every call, in order: "<Op name> <path>" (two paths joined by " -> ").
   std::vector<std::string> calls;
@@ -117,6 +126,8 @@ class FaultEnv : public base::EnvWrapper {
   std::optional<uint64_t> ReadLimit(const std::string& path) const;
   // False when reading n more bytes of this file crosses ReadsFailAfter.
   bool ReadAllowed(const std::string& path, uint64_t n) const;
+  // Counts bytes read (bytesRead).
+  void CountRead(uint64_t n);
 
   // The path a call goes to (after `redirect`).
   std::string Map(const std::string& path) const;
@@ -167,6 +178,7 @@ class FaultEnv : public base::EnvWrapper {
   std::string readFailPath_;  // upper-cased
   std::map<Op, int> counts_;
   std::map<std::string, uint32_t> hiddenSystem_;  // upper-cased path -> kept bits
+  mutable std::mutex mutex_;  // guards the rules, the budgets and the record
 };
 
 const char* OpName(Op op);

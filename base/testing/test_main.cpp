@@ -9,7 +9,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #endif
 
 namespace {

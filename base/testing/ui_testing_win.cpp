@@ -7,7 +7,7 @@
 #include "base/strings.h"
 #include "base/ui/app.h"
 #include "base/ui/form.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 
 namespace testing_support {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace testing_support {
 

@@ -13,7 +13,7 @@
 #include "base/strings.h"
 #include "base/testing/testing.h"
 #include "base/text.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace base {
 namespace {

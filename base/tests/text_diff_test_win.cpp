@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 // <windows.h> still defines the 16-bit era names OemToAnsi and AnsiToOem as
 // macros for OemToCharA and CharToOemA.

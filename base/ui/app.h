@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/messages.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 
 #include "base/ui/form.h"
 #include "base/ui/internal_win.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 
 namespace ui {
 namespace {
@@ -352,6 +352,7 @@ LRESULT Label::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 ListBox::ListBox(Window* parent, const CreateArgs& a) {
   CreateControl(parent, L"LISTBOX", WS_EX_CLIENTEDGE,
                 LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | (a.sorted ? LBS_SORT : 0) |
+                    (a.ownerDrawVariable ? LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS : 0) |
                     Common(a.tabStop, a.visible, a.enabled),
                 a.bounds, "");
   for (const std::string& item : a.items) Add(item);
@@ -386,6 +387,18 @@ void ListBox::SetItemIndex(int index) { Send(LB_SETCURSEL, static_cast<WPARAM>(i
 void ListBox::OnCommand(WORD code) {
   if (code == LBN_SELCHANGE && OnChange) OnChange();
   if (code == LBN_DBLCLK && OnDblClick) OnDblClick();
+}
+
+bool ListBox::OnOwnerMeasure(MEASUREITEMSTRUCT& item) {
+  if (!OnMeasureItem) return false;
+  OnMeasureItem(item);
+  return true;
+}
+
+bool ListBox::OnOwnerDraw(const DRAWITEMSTRUCT& item) {
+  if (!OnDrawItem) return false;
+  OnDrawItem(item);
+  return true;
 }
 
 // -------------------------------------------------------------- StatusBar

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/ui/window.h"
-#include "base/win/handle.h"
+#include "base/handle_win.h"
 
 namespace ui {
 
@@ -218,6 +218,9 @@ class ListBox : public Window {
     std::string hint;
     std::vector<std::string> items;
     bool sorted = false;
+    // Items of their own height, drawn by OnMeasureItem / OnDrawItem (the
+    // texts are kept by the list as usual).
+    bool ownerDrawVariable = false;
     bool tabStop = true;
     bool visible = true;
     bool enabled = true;
@@ -232,9 +235,15 @@ class ListBox : public Window {
   void SetItemIndex(int index);
   std::function<void()> OnChange;    // the user changed the selection
   std::function<void()> OnDblClick;  // an item was double-clicked
+  // Owner drawing (ownerDrawVariable): the height of an item (preset to
+  // the list's proposal) and the painting of one.
+  std::function<void(MEASUREITEMSTRUCT& item)> OnMeasureItem;
+  std::function<void(const DRAWITEMSTRUCT& item)> OnDrawItem;
 
  protected:
   void OnCommand(WORD code) override;
+  bool OnOwnerMeasure(MEASUREITEMSTRUCT& item) override;
+  bool OnOwnerDraw(const DRAWITEMSTRUCT& item) override;
 };
 
 // Status bar (msctls_statusbar32) along the bottom of its parent.

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 
 namespace ui {
 namespace {

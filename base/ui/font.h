@@ -10,7 +10,7 @@
 #include <compare>
 #include <string>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/messages.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 // (after windows.h)
 #include <commctrl.h>
 

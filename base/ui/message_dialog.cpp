@@ -7,7 +7,7 @@
 #include "base/ui/controls.h"
 #include "base/ui/form.h"
 #include "base/ui/internal_win.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 
 namespace ui {
 namespace {

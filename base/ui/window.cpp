@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "base/ui/app.h"
 #include "base/ui/form.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "base/ui/internal_win.h"
 
 namespace ui {
@@ -170,6 +170,18 @@ LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       Window* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr;
       LRESULT r = 0;
       if (child && child != this && child->OnNotify(hdr, &r)) return r;
+      break;
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      Window* child = item ? FromHandle(::GetDlgItem(hwnd_, static_cast<int>(item->CtlID))) : nullptr;
+      if (child && child != this && child->OnOwnerMeasure(*item)) return TRUE;
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      Window* child = item ? FromHandle(item->hwndItem) : nullptr;
+      if (child && child != this && child->OnOwnerDraw(*item)) return TRUE;
       break;
     }
     case WM_CTLCOLORSTATIC:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/ui/font.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace ui {
 
@@ -192,6 +192,10 @@ class Window : public Control {
   virtual bool OnNotify(NMHDR* /*hdr*/, LRESULT* /*result*/) { return false; }
   // WM_CTLCOLOR* for this control: set up `dc` and return the brush.
   virtual HBRUSH OnCtlColor(HDC dc);
+  // WM_MEASUREITEM / WM_DRAWITEM an owner-drawn control sends its parent,
+  // handed back to the control's object; true when it handled them.
+  virtual bool OnOwnerMeasure(MEASUREITEMSTRUCT& /*item*/) { return false; }
+  virtual bool OnOwnerDraw(const DRAWITEMSTRUCT& /*item*/) { return false; }
   // Own-class windows: paints the client area over the background.
   virtual void Paint(HDC /*dc*/, const RECT& /*area*/) {}
   // The client area changed size (after the aligned children moved).

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "base/strings.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
 
 namespace components {
 

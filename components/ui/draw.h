@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "components/colors.h"
 
 namespace components {

@@ -1,6 +1,6 @@
 #include "components/ui/draw_label.h"
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "components/markup.h"
 #include "components/ui/markup_draw.h"
 

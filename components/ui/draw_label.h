@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/ui/ui.h"
-#include "base/win/handle.h"
+#include "base/handle_win.h"
 #include "components/ui/label_paint.h"
 
 namespace components {

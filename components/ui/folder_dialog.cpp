@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "components/folder_nodes.h"
 
 namespace components {

@@ -4,7 +4,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 
 namespace components {
 

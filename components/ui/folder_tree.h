@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/ui/ui.h"
-#include "base/win/com.h"
+#include "base/com_win.h"
 #include "components/folder_nodes.h"
 #include "components/ui/shell_items.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/win/handle.h"
-#include "base/win/wide.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
 #include "components/ui/draw.h"
 #include "base/ui/font.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "components/colors.h"
 #include "components/markup.h"
 

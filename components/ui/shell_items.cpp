@@ -2,7 +2,7 @@
 
 #include <shlwapi.h>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 
 namespace components {
 

@@ -4,7 +4,7 @@
 // names in any script come back exactly (as Windows-1251 text).
 #pragma once
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 // (after windows.h)
 #include <shellapi.h>
 #include <shlobj.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "base/win/com.h"
+#include "base/com_win.h"
 
 namespace components {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "components/ui/markup_draw.h"
 
 namespace components {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "components/colors.h"
 #include "components/ui/draw.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/ui/ui.h"
-#include "base/win/handle.h"
+#include "base/handle_win.h"
 #include "components/ui/draw.h"
 #include "components/ui/tip_paint.h"
 

@@ -15,7 +15,7 @@
 #include "components/ui/progress_bar.h"
 #include "engine/copy/copy_run.h"
 #include "engine/package/package_reader.h"
-#include "engine/package/win/package_window_win.h"
+#include "engine/package/package_window_win.h"
 
 namespace engine {
 

@@ -17,6 +17,7 @@
 #include "launcher/ui/post_install_step.h"
 #include "postinstall/tests/test_support.h"
 #include "tools/mkdist/mkdist.h"
+#include "wizard/system_info.h"
 
 namespace launcher {
 namespace {
@@ -103,7 +104,8 @@ class CopyStepTest : public ::testing::Test {
   postinstall::TreeShell shell_{dir_.Path(), env_};
   postinstall::TestMachine machine_;
   testing_support::RecordingStarter starter_;
-  RunPlatform platform_{env_, messages_, shell_, machine_, starter_};
+  wizard::FixedSystemInfo systemInfo_;
+  RunPlatform platform_{env_, messages_, shell_, machine_, systemInfo_, starter_};
 };
 
 TEST_F(CopyStepTest, UnattendedRunInstallsTheSample) {

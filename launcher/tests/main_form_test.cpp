@@ -13,10 +13,11 @@
 #include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "launcher/ui/close_confirm_form.h"
 #include "postinstall/tests/test_support.h"
 #include "shell/shell_link.h"
+#include "wizard/system_info.h"
 
 namespace launcher {
 namespace {
@@ -137,7 +138,8 @@ class MainFormTest : public ::testing::Test {
   std::unique_ptr<shell::ShellPlatform> shell_ = shell::MakeSystemShell(env_);
   postinstall::TestMachine machine_;
   testing_support::RecordingStarter starter_;
-  RunPlatform platform_{env_, messages_, *shell_, machine_, starter_};
+  wizard::FixedSystemInfo systemInfo_;
+  RunPlatform platform_{env_, messages_, *shell_, machine_, systemInfo_, starter_};
   Record rec_;
   std::unique_ptr<TMainForm> form_;
 };
@@ -161,7 +163,7 @@ TEST_F(MainFormTest, StartUpFailuresShowTheirBoxAndEndFatally) {
     SetUp();
     c.arrange();
     ScriptedMessages boxes;
-    RunPlatform platform{env_, boxes, *shell_, machine_, starter_};
+    RunPlatform platform{env_, boxes, *shell_, machine_, systemInfo_, starter_};
     EXPECT_EQ(RunSetup(platform, Exe(), {}, RecordingSteps(&rec_)), kExitFatal) << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what;
     EXPECT_EQ(boxes.Boxes()[0].text.substr(0, c.message.size()), c.message) << c.what;

@@ -5,10 +5,11 @@
 #include "base/messages.h"
 #include "base/setup_state.h"
 #include "base/testing/testing.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "components/ui/wait_form.h"
 #include "launcher/ui/post_install_step.h"
 #include "postinstall/tests/test_support.h"
+#include "wizard/system_info.h"
 
 namespace launcher {
 namespace {
@@ -49,7 +50,8 @@ TEST(PostInstallStep, WaitWindowAroundTheDialogs) {
   postinstall::TestMachine machine;
   BoxWatcher boxes;
   testing_support::RecordingStarter starter;
-  RunPlatform platform{env, boxes, shellInTree, machine, starter};
+  wizard::FixedSystemInfo systemInfo;
+  RunPlatform platform{env, boxes, shellInTree, machine, systemInfo, starter};
   struct NoHost : RunHost {
     HWND Handle() const override { return nullptr; }
     void WizardFinished() override {}

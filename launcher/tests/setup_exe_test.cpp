@@ -1,17 +1,21 @@
 // setup.exe itself, run as a process under Wine: the exit codes of a fatal
-// stop, an abandoned setup and unattended runs that install the sample
-// product, with the program's own boxes answered from here and nothing
-// left in TEMP.
+// stop, an abandoned setup and unattended runs: the wizard's answers and
+// where they lead, the sample product installed, with the program's own
+// boxes answered from here and nothing left in TEMP.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "base/ini.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
+#include "engine/package/zip_writer.h"
 #include "tools/mkdist/mkdist.h"
+#include "wizard/system_info_win.h"
 
 namespace {
 
@@ -100,17 +104,65 @@ TEST_F(SetupExe, AbandonedSetupExitsWithOne) {
   HWND app = ::GetWindow(main, GW_OWNER);
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(testing_support::WindowText(app), "Установка программных продуктов Тевра-Софт");
-  EXPECT_TRUE(::IsWindowVisible(app));
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return ::IsWindowVisible(app) != FALSE; }));
   EXPECT_TRUE(::GetWindowLongW(app, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   EXPECT_EQ(::GetWindow(app, GW_OWNER), nullptr);
   EXPECT_FALSE(::GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
-  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  // The wizard, in front of the main window; its close box asks the main
+  // window.
+  HWND wizard = WaitWindow("Добро пожаловать");
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_EQ(::GetWindow(wizard, GW_OWNER), main);
+  ::PostMessageW(wizard, WM_CLOSE, 0, 0);
   HWND confirm = WaitWindow("Выход из программы установки");
   ASSERT_NE(confirm, nullptr);
   testing_support::ClickButton(testing_support::FindChild(confirm, "Прервать", L"Button"));
   EXPECT_EQ(WaitExit(), 1u);
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// "/auto COMMON USER": the wizard's checks pass, Finish hands the answers
+// on, and what the run does with them shows where they went: the user is
+// registered in the common part's profile list with his folder and the
+// registered owner's name, the database map is built in the common part,
+// the profile store lies in the user folder.
+TEST_F(SetupExe, UnattendedRunFillsTheAnswers) {
+  {
+    auto out = base::Env::Default().OpenWrite(dir_ / "dist\\_setup.dat");
+    ASSERT_TRUE(out);
+    package::ZipWriter zip(*out, 6);
+    ASSERT_TRUE(zip.AddBytes({"Common\\readme.txt", 0x58210000}, "common part"));
+    ASSERT_TRUE(zip.AddBytes({"User\\readme.txt", 0x58210000}, "user part"));
+    ASSERT_TRUE(zip.Finish());
+    ASSERT_TRUE(out->Close());
+  }
+  // An earlier installation's profile list and database map image.
+  const std::string sample = testing_support::SourceDir() + "samples\\tarnel\\product\\Common\\Profiles\\";
+  for (const char* name : {"Profiles.ini", "Profiles.~mp"}) {
+    std::string bytes;
+    ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), sample + name, &bytes)) << name;
+    dir_.Write(std::string("Common\\Profiles\\") + name, bytes);
+  }
+  const std::string owner = wizard::RegistrySystemInfo(wizard::RegistryPlaces::System()).RegisteredOwner();
+  ASSERT_FALSE(owner.empty()) << "the Wine prefix has no registered owner (tools/wine-prefix sets one)";
+
+  const std::string common = dir_ / "Common", user = dir_ / "New\\User";
+  Start("/auto \"" + common + "\" \"" + user + "\"");
+  EXPECT_EQ(WaitExit(), 0u);
+  EXPECT_TRUE(TempIsEmpty());
+
+  base::Env& env = base::Env::Default();
+  EXPECT_TRUE(env.FileExists(user + "\\profile.prx"));
+  EXPECT_TRUE(env.FileExists(common + "\\Profiles\\Profiles.map"));
+  base::TIniFile list(common + "\\Profiles\\Profiles.ini", env);
+  int registered = 0;
+  for (const std::string& section : list.ReadSections()) {
+    if (!base::AnsiSameText(list.ReadString(section, "Path", ""), user + "\\")) continue;
+    ++registered;
+    EXPECT_EQ(list.ReadString(section, "Name", ""), owner);
+  }
+  EXPECT_EQ(registered, 1);
 }
 
 // Every file under a folder, relative, sorted.
@@ -147,7 +199,7 @@ TEST_F(SetupExe, UnattendedRunsInstallTheSample) {
   o.quiet = true;
   mkdist::Console quiet{[](std::string_view) {}, [](std::string_view) {}};
   ASSERT_TRUE(mkdist::Build(o, base::Env::Default(), quiet));
-  const std::string common = dir_ / "Общая папка\\", user = dir_ / "Мой каталог\\";
+  const std::string common = dir_ / "Common Part\\", user = dir_ / "My Folder\\";
 
   Start("/auto \"" + base::ExcludeTrailingBackslash(common) + "\" \"" +
         base::ExcludeTrailingBackslash(user) + "\"");
@@ -180,8 +232,8 @@ TEST_F(SetupExe, UnattendedRunsInstallTheSample) {
   // replaced, one under "Older" that is newer than its member stays, and
   // the profile list ("Never") keeps the first run's user.
   const std::string profiles = ReadAll(common + "Profiles\\Profiles.ini");
-  dir_.Write("Мой каталог\\Документы\\Пример декларации.txt", "changed");
-  dir_.Write("Общая папка\\Nsi\\Currency\\k_cours.dbf", "changed");
+  dir_.Write("My Folder\\Документы\\Пример декларации.txt", "changed");
+  dir_.Write("Common Part\\Nsi\\Currency\\k_cours.dbf", "changed");
   Start("/auto \"" + base::ExcludeTrailingBackslash(common) + "\" \"" +
         base::ExcludeTrailingBackslash(user) + "\"");
   ASSERT_EQ(WaitExit(90000), 0u);

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "launcher/ui/main_form.h"
 
 #include "base/messages.h"
@@ -128,13 +127,13 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case StartCopyMessage:
       // A step asked for after the setup was abandoned does not start.
-      if (!run_.CloseConfirmed) { DWORD t0 = ::GetTickCount(); steps_.copy->Run(run_, *this); fprintf(stderr, "copy %lu ms\n", ::GetTickCount() - t0); }
+      if (!run_.CloseConfirmed) steps_.copy->Run(run_, *this);
       return 0;
     case CopyFinishedMessage:
       if (run_.CloseConfirmed) return 0;
       // A failure of the post-install run leaves this handler for the
       // top-level error handler; the final window is then not opened.
-      { DWORD t0 = ::GetTickCount(); steps_.postInstall->Run(run_, *this); fprintf(stderr, "postinstall %lu ms\n", ::GetTickCount() - t0); }
+      steps_.postInstall->Run(run_, *this);
       if (run_.CloseConfirmed) return 0;
       finalReached_ = true;
       steps_.final->Show(run_, *this);

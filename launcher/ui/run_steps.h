@@ -25,13 +25,16 @@
 #include "base/messages.h"
 #include "base/process.h"
 #include "base/setup_state.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace postinstall {
 class Machine;
 }
 namespace shell {
 class ShellPlatform;
+}
+namespace wizard {
+class SystemInfo;
 }
 
 namespace launcher {
@@ -45,6 +48,10 @@ struct RunPlatform {
   base::MessageService& messages;
   shell::ShellPlatform& shell;
   postinstall::Machine& machine;
+  // The Start-menu folder, the registered owner and organisation, the
+  // decimal separator: the wizard's defaults.
+  wizard::SystemInfo& systemInfo;
+  // Starts the installed program (the final window's OK).
   base::ProcessStarter& processes;
 };
 

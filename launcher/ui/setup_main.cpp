@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "base/env.h"
-#include "base/win/process_win.h"
+#include "base/process_win.h"
 #include "base/ui/ui.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "launcher/launch.h"
 #include "launcher/ui/main_form.h"
 #include "postinstall/profile_list.h"
 #include "shell/shell_link.h"
+#include "wizard/system_info.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   base::Env& env = base::Env::Default();
   ui::MessageDialogService messages;
   std::unique_ptr<shell::ShellPlatform> shell = shell::MakeSystemShell(env);
+  std::unique_ptr<wizard::SystemInfo> systemInfo = wizard::MakeSystemInfo();
   base::SystemProcessStarter processes;
-  launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default(), processes};
+  launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default(),
+                                 *systemInfo, processes};
   return launcher::RunSetup(platform, ModulePath(), params, launcher::MakeProductSteps(platform));
 }

@@ -4,9 +4,9 @@
 #include "base/ini.h"
 #include "base/strings.h"
 #include "base/testing/testing.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "shell/shell_link.h"
 
 namespace postinstall {

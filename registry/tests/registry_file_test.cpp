@@ -1,12 +1,12 @@
 // The disk file: loading, damaged files, saving with backup and lock.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "base/strings.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "registry/disk_file.h"
 #include "registry/share_registry.h"
@@ -17,7 +17,8 @@ namespace {
 
 using testing_util::ChildNames;
 using testing_util::FileBuilder;
-using testing_util::TestEnv;
+using testing_support::FaultEnv;
+using testing_support::Op;
 
 constexpr int32_t kSize = 1 << 20;
 
@@ -38,9 +39,13 @@ class RegistryFileTest : public ::testing::Test {
   testing_support::TempDir dir;
 };
 
+// The file of a fresh registry: an empty root "Тевра-Софт", put together by
+// hand.
+std::string EmptyFile() { return FileBuilder().Node("Тевра-Софт", "", 0, 0).Bytes(); }
+
 TEST_F(RegistryFileTest, MissingFileIsCreatedWithAnEmptyRoot) {
-  TShareRegistry reg(Path(), kSize);
-  EXPECT_EQ(Read(), EmptyRegistryFile());
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
+  EXPECT_EQ(Read(), EmptyFile());
   EXPECT_EQ(Read().size(), 84u + 8 + 4 + 10 + 4 + 1 + 4);
   EXPECT_EQ(reg.RootName(), "Тевра-Софт");
   EXPECT_EQ(reg.AttachCount(), 1);
@@ -68,12 +73,12 @@ TEST_F(RegistryFileTest, SignatureAndVersion) {
     bytes[c.at] = '#';
     dir.Write("reg.prx", bytes);
     if (!c.error) {
-      TShareRegistry reg(Path(), kSize);
+      TShareRegistry reg(Path(), kSize, base::Env::Default());
       EXPECT_EQ(reg.RootName(), "Тевра-Софт");
       continue;
     }
     try {
-      TShareRegistry reg(Path(), kSize);
+      TShareRegistry reg(Path(), kSize, base::Env::Default());
       ADD_FAILURE() << "loaded";
     } catch (const ERegistryError& e) {
       EXPECT_EQ(e.Message(), base::Format(c.error, {Path()}));
@@ -81,37 +86,45 @@ TEST_F(RegistryFileTest, SignatureAndVersion) {
     EXPECT_EQ(Read(), bytes) << "a refused file is left as it is";
   }
   dir.Write("reg.prx", good.substr(0, 50));
-  EXPECT_THROW(TShareRegistry(Path(), kSize), ERegistryError);
+  EXPECT_THROW(TShareRegistry(Path(), kSize, base::Env::Default()), ERegistryError);
 }
 
 TEST_F(RegistryFileTest, SavedTreeLoadsBack) {
   std::string saved;
   {
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     reg.ImportTextData(
         "[Тевра-Софт\\A\\B]\n\"v\"=S:1\n\"w\"=I:2\n[Тевра-Софт\\C]\n\"(По умолчанию)\"=S:d\n");
     ASSERT_TRUE(reg.FlushNow());
     saved = SaveTree(reg.Tree());
-    EXPECT_EQ(Read(), saved);
+    EXPECT_EQ(Read(), FileBuilder()
+                          .Node("Тевра-Софт", "", 0, 2)
+                          .Node("A", "", 0, 1)
+                          .Node("B", "", 0, 2)
+                          .Node("v", "1", kRegString, 0)
+                          .Node("w", "2", kRegInteger, 0)
+                          .Node("C", "", 0, 1)
+                          .Node("(По умолчанию)", "d", kRegString, 0)
+                          .Bytes());
   }
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   EXPECT_EQ(reg.AttachCount(), 1) << "loaded afresh from the file";
   EXPECT_EQ(SaveTree(reg.Tree()), saved);
 }
 
 TEST_F(RegistryFileTest, UnsavedChangesGoWithTheLastOpener) {
   {
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     reg.OpenKey("Тевра-Софт\\Unsaved");
   }
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   EXPECT_EQ(reg.Tree().ChildCount(reg.Tree().Root()), 0);
-  EXPECT_EQ(Read(), EmptyRegistryFile());
+  EXPECT_EQ(Read(), EmptyFile());
 }
 
 TEST_F(RegistryFileTest, ImportFromAFile) {
   dir.Write("image.~mp", "[Тевра-Софт\\%Версия%]\r\n\"Zev32\"=S:\"1.0\"\r\n");
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   reg.ImportText(dir / "image.~mp");
   reg.OpenKey("Тевра-Софт\\%Версия%");
   EXPECT_EQ(reg.Tree().Value(reg.Tree().FindChild(reg.Tree().CurrentKey(), "Zev32")), "1.0");
@@ -123,19 +136,32 @@ TEST_F(RegistryFileTest, ImportFromAFile) {
   }
 }
 
+// The root's name as the file gives it, and as a save writes it back: the
+// heap keeps names as NUL-terminated strings, so a name is kept up to its
+// first NUL, and an empty one gives "Тевра-Софт".
 TEST_F(RegistryFileTest, RootNameFromTheFile) {
+  using namespace std::string_literals;
   struct Case {
-    const char* stored;
+    std::string stored;
     const char* root_name;
-  } cases[] = {{"Экспо-Софт", "Экспо-Софт"}, {"", "Тевра-Софт"}, {"Прочая-Софт", "Тевра-Софт"}};
+    const char* saved;
+  } cases[] = {
+      {"Экспо-Софт", "Экспо-Софт", "Экспо-Софт"},
+      {"", "Тевра-Софт", "Тевра-Софт"},
+      {"Прочая-Софт", "Тевра-Софт", "Прочая-Софт"},
+      {"\0\0рва-Софт"s, "Тевра-Софт", "Тевра-Софт"},
+      {"Экспо\0Софт"s, "Тевра-Софт", "Экспо"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
+    SCOPED_TRACE(c.saved);
     dir.Write("reg.prx", FileBuilder().Node(c.stored, "root value", 0, 1).Node("A", "", 0, 0).Bytes());
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     EXPECT_EQ(reg.RootName(), c.root_name);
     EXPECT_EQ(reg.Tree().Value(reg.Tree().Root()), "root value");
     reg.OpenKey("Тевра-Софт\\A");
     EXPECT_EQ(reg.Tree().Parent(reg.Tree().CurrentKey()), reg.Tree().Root());
+    ASSERT_TRUE(reg.FlushNow());
+    EXPECT_EQ(Read(), FileBuilder().Node(c.saved, "root value", 0, 1).Node("A", "", 0, 0).Bytes());
   }
 }
 
@@ -173,7 +199,7 @@ TEST_F(RegistryFileTest, DamagedFilesAreRefusedAndKept) {
     SCOPED_TRACE(c.what);
     dir.Write("reg.prx", c.bytes);
     try {
-      TShareRegistry reg(Path(), kSize);
+      TShareRegistry reg(Path(), kSize, base::Env::Default());
       ADD_FAILURE() << "loaded";
     } catch (const ERegistryError& e) {
       EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
@@ -183,7 +209,7 @@ TEST_F(RegistryFileTest, DamagedFilesAreRefusedAndKept) {
   }
   // Nothing of a failed load stays behind: a good file loads afresh.
   dir.Write("reg.prx", FileBuilder().Node("R", "", 0, 1).Node("a", "", 0, 0).Bytes());
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   EXPECT_EQ(reg.AttachCount(), 1);
   EXPECT_EQ(ChildNames(reg.Tree(), reg.Tree().Root()), std::vector<std::string>{"a"});
 }
@@ -205,8 +231,29 @@ TEST_F(RegistryFileTest, DeepNestingLoadsAndSaves) {
 
 // ---- flushing ---------------------------------------------------------------
 
+// The flush threads use the registry's Env: the registry goes only after
+// them, whatever that Env does with sleeps (here it skips them), so the Env
+// can go right after the registry.
+TEST_F(RegistryFileTest, DestructionWaitsForItsFlushes) {
+  auto env = std::make_unique<testing_support::FaultEnv>(base::Env::Default());
+  env->skipSleeps = true;
+  env->onCall = [](testing_support::Op op, const std::string&) {
+    if (op == testing_support::Op::kOpenShared) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  {
+    TShareRegistry reg(Path(), kSize, *env);
+    reg.OpenKey("Тевра-Софт\\Slow");
+    reg.WriteString("a", "1");
+    reg.Flush();
+  }
+  env.reset();  // a flush still running would use it now
+  EXPECT_NE(Read().find("Slow"), std::string::npos) << "the flush was written";
+}
+
 TEST_F(RegistryFileTest, FlushWritesOnlyAfterAChange) {
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   reg.Flush();
   EXPECT_EQ(reg.FlushesStarted(), 0);
   reg.OpenKey("Тевра-Софт\\K");
@@ -219,21 +266,25 @@ TEST_F(RegistryFileTest, FlushWritesOnlyAfterAChange) {
 }
 
 TEST_F(RegistryFileTest, FlushSavesTheTreeAsItWasWhenCalled) {
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   reg.OpenKey("Тевра-Софт\\K");
   reg.WriteString("a", "first");
-  std::string at_flush = SaveTree(reg.Tree());
-  reg.Flush();
-  reg.WriteString("a", "second");
-  reg.WriteString("b", "added");
+  {
+    // This thread holds the region's lock across Flush and the changes
+    // after it: a snapshot taken anywhere but in Flush itself would have to
+    // wait until they are made.
+    TShareMemManager holder(reg.SharedName(), kSize);
+    HeapLock hold(holder);
+    reg.Flush();
+    reg.WriteString("a", "second");
+    reg.WriteString("b", "added");
+  }
   ASSERT_TRUE(reg.WaitForFlushes(5000));
-  EXPECT_EQ(Read(), at_flush);
-  // A later flush is never overtaken by an earlier one.
-  reg.Flush();
-  reg.WriteString("c", "third");
-  reg.Flush();
-  ASSERT_TRUE(reg.WaitForFlushes(5000));
-  EXPECT_EQ(Read(), SaveTree(reg.Tree()));
+  EXPECT_EQ(Read(), FileBuilder()
+                        .Node("Тевра-Софт", "", 0, 1)
+                        .Node("K", "", 0, 1)
+                        .Node("a", "first", kRegString, 0)
+                        .Bytes());
 }
 
 TEST_F(RegistryFileTest, BackupRule) {
@@ -253,7 +304,7 @@ TEST_F(RegistryFileTest, BackupRule) {
     d.Write("reg.prx", old_file);
     std::string same(old_file.size(), 'x');
     if (c.backup) d.Write("reg.bkp", std::string(c.backup) == "same" ? same : c.backup);
-    TShareRegistry reg(d / "reg.prx", kSize);
+    TShareRegistry reg(d / "reg.prx", kSize, base::Env::Default());
     reg.OpenKey("Тевра-Софт\\New");
     ASSERT_TRUE(reg.FlushNow());
     EXPECT_EQ(d.Read("reg.prx"), SaveTree(reg.Tree()));
@@ -261,7 +312,7 @@ TEST_F(RegistryFileTest, BackupRule) {
   }
   // A file named *.bkp has no backup of its own.
   testing_support::TempDir d;
-  TShareRegistry reg(d / "only.bkp", kSize);
+  TShareRegistry reg(d / "only.bkp", kSize, base::Env::Default());
   reg.OpenKey("Тевра-Софт\\New");
   ASSERT_TRUE(reg.FlushNow());
   EXPECT_EQ(d.Read("only.bkp"), SaveTree(reg.Tree()));
@@ -270,7 +321,7 @@ TEST_F(RegistryFileTest, BackupRule) {
 TEST_F(RegistryFileTest, ReadOnlyFileIsWrittenAndCut) {
   base::Env& env = base::Env::Default();
   {
-    TShareRegistry reg(Path(), kSize);
+    TShareRegistry reg(Path(), kSize, base::Env::Default());
     reg.ImportTextData("[Тевра-Софт\\Long]\n\"v\"=S:" + std::string(500, 'x') + "\n");
     ASSERT_TRUE(reg.FlushNow());
   }
@@ -279,8 +330,8 @@ TEST_F(RegistryFileTest, ReadOnlyFileIsWrittenAndCut) {
   uint32_t attributes = 0;
   ASSERT_TRUE(env.GetAttributes(Path(), &attributes));
   ASSERT_TRUE(env.SetAttributes(Path(), attributes | base::kAttrReadOnly));
-  ASSERT_TRUE(WriteRegistryFile(env, Path(), EmptyRegistryFile()));
-  EXPECT_EQ(Read(), EmptyRegistryFile()) << "written from the start and cut there";
+  ASSERT_TRUE(WriteRegistryFile(env, Path(), EmptyFile()));
+  EXPECT_EQ(Read(), EmptyFile()) << "written from the start and cut there";
   ASSERT_TRUE(env.GetAttributes(Path(), &attributes));
   EXPECT_EQ(attributes & base::kAttrReadOnly, 0u);
 }
@@ -292,7 +343,8 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
   ASSERT_TRUE(holder && holder->TryLock(0, 1));
 
   // Held throughout: the writer gives up after 3,000 ms of random waits.
-  TestEnv env;
+  FaultEnv env(base::Env::Default());
+  env.skipSleeps = true;
   EXPECT_FALSE(WriteRegistryFile(env, Path(), "new contents"));
   EXPECT_EQ(Read(), "old contents");
   int total = 0;
@@ -305,8 +357,9 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
   EXPECT_LT(total - env.sleeps.back(), 3000);
 
   // Let go during the third wait: the writer then writes.
-  TestEnv env2;
-  env2.on_sleep = [&](int n) {
+  FaultEnv env2(base::Env::Default());
+  env2.skipSleeps = true;
+  env2.onSleep = [&](int n) {
     if (n == 3) holder->Unlock(0, 1);
   };
   EXPECT_TRUE(WriteRegistryFile(env2, Path(), "new"));
@@ -316,8 +369,8 @@ TEST_F(RegistryFileTest, WriterWaitsForTheFirstByteLock) {
 
 TEST_F(RegistryFileTest, ExistingFileThatCannotBeOpenedIsNotReplaced) {
   dir.Write("reg.prx", "not replaced");
-  TestEnv env;
-  env.fail_shared_open = true;
+  FaultEnv env(base::Env::Default());
+  env.Fail(Op::kOpenShared);
   try {
     TShareRegistry reg(Path(), kSize, env);
     ADD_FAILURE() << "opened";
@@ -327,21 +380,21 @@ TEST_F(RegistryFileTest, ExistingFileThatCannotBeOpenedIsNotReplaced) {
   EXPECT_EQ(Read(), "not replaced");
 }
 
-// Heap changes wait for the cross-process lock of the region.
+// Heap changes wait for the cross-process lock of the region: the change is
+// seen waiting, and made only once the holder lets go.
 TEST_F(RegistryFileTest, ChangesWaitForTheRegionLock) {
-  TShareRegistry reg(Path(), kSize);
+  TShareRegistry reg(Path(), kSize, base::Env::Default());
   TShareMemManager holder(reg.SharedName(), kSize);
   holder.Lock();
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    reg.OpenKey("Тевра-Софт\\Locked");
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(done.load());
+  const int waits = NamedLockWaits();
+  std::thread writer([&] { reg.OpenKey("Тевра-Софт\\Locked"); });
+  const bool waited = testing_util::WaitUntil([&] { return NamedLockWaits() > waits; });
+  const bool changed_under_lock = reg.Tree().FindChild(reg.Tree().Root(), "Locked") != -1;
   holder.Unlock();
   writer.join();
-  EXPECT_TRUE(done.load());
+  EXPECT_TRUE(waited) << "the change did not wait for the lock";
+  EXPECT_FALSE(changed_under_lock);
+  EXPECT_NE(reg.Tree().FindChild(reg.Tree().Root(), "Locked"), -1);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // Helpers shared by the registry tests and its fuzz target.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/env.h"
+#include "base/errors.h"
 #include "registry/disk_file.h"
 #include "registry/registry_tree.h"
 #include "registry/share_mem.h"
@@ -77,22 +82,93 @@ class FileBuilder {
   std::string bytes_;
 };
 
-// The system's Env with sleeps that only count (and may run an action),
-// and shared opens that can be made to fail.
-class TestEnv : public base::EnvWrapper {
- public:
-  std::vector<int> sleeps;
-  std::function<void(int)> on_sleep;  // called with the number of sleeps so far
-  bool fail_shared_open = false;
+// ---- threads that overlap ---------------------------------------------------
 
-  std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override {
-    if (fail_shared_open) return nullptr;
-    return target().OpenShared(p, writable);
+// How long a test waits for another thread to reach a point before it
+// counts the point as never reached (a fault) and goes on.
+constexpr std::chrono::seconds kReachWait{10};
+
+// A latch: Wait blocks until Open. Waits are bounded, so that a fault fails
+// the test instead of hanging it.
+class Gate {
+ public:
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    cv_.notify_all();
   }
-  void SleepMs(int ms) override {
-    sleeps.push_back(ms);
-    if (on_sleep) on_sleep(static_cast<int>(sleeps.size()));
+  bool IsOpen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_;
+  }
+  // False when the gate stayed shut for `timeout`.
+  bool Wait(std::chrono::milliseconds timeout = kReachWait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, timeout, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+// Opens its gates when it goes, so that no thread held at a gate outlives a
+// test that failed early.
+struct OpenOnExit {
+  std::vector<Gate*> gates;
+  ~OpenOnExit() {
+    for (Gate* g : gates) g->Open();
   }
 };
+
+// Polls `done` until it holds; false when `timeout` passes first.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = kReachWait) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The registry file as a reader that takes the first-byte lock finds it.
+struct FileView {
+  enum State { kMissing, kHeldOff, kRead } state = kMissing;
+  std::string bytes;  // kRead
+};
+
+inline FileView LookAtFile(const std::string& path) {
+  FileView view;
+  std::unique_ptr<base::SharedFile> file = base::Env::Default().OpenShared(path, false);
+  if (!file) return view;
+  if (!file->TryLock(0, 1)) {
+    view.state = FileView::kHeldOff;
+    return view;
+  }
+  uint64_t size = 0;
+  size_t got = 0;
+  view.state = FileView::kRead;
+  if (file->Size(&size)) {
+    view.bytes.resize(static_cast<size_t>(size));
+    if (!file->ReadAt(0, view.bytes.data(), view.bytes.size(), &got)) got = 0;
+    view.bytes.resize(got);
+  }
+  file->Unlock(0, 1);
+  return view;
+}
+
+// True when the bytes are a registry file that loads.
+inline bool LoadsWhole(const std::string& bytes) {
+  try {
+    BlockTree t(1 << 20, "WHOLE");
+    MemorySource source(bytes);
+    LoadTree(t.tree, source, "view");
+    return true;
+  } catch (const base::EError&) {
+    return false;
+  }
+}
 
 }  // namespace registry::testing_util

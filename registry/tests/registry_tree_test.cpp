@@ -17,7 +17,8 @@ using testing_util::PathOf;
 
 class RegistryTreeTest : public ::testing::Test {
  protected:
-  RegistryTreeTest() : reg(std::make_unique<TShareRegistry>(dir / "tree.prx", 1 << 20)) {}
+  RegistryTreeTest()
+      : reg(std::make_unique<TShareRegistry>(dir / "tree.prx", 1 << 20, base::Env::Default())) {}
   TRegistryTree& Tree() { return reg->Tree(); }
   std::string Current() { return PathOf(Tree(), Tree().CurrentKey()); }
   int32_t Node(const std::string& path) {
@@ -197,7 +198,7 @@ TEST_F(RegistryTreeTest, ExportedTextImportsToTheSameTree) {
       "[Тевра-Софт\\B\\C]\n\"flag\"=B:True\n\"when\"=D:01.01.2020\n\"f\"=F:0,5\n");
   reg->OpenKey("Тевра-Софт\\B\\C\\flag\\under a value");
   std::string text = Tree().ExportText();
-  TShareRegistry other(dir / "other.prx", 1 << 20);
+  TShareRegistry other(dir / "other.prx", 1 << 20, base::Env::Default());
   other.ImportTextData(text);
   // The value node that has children comes back as a key.
   other.OpenKey("Тевра-Софт\\B\\C");
@@ -217,7 +218,7 @@ TEST_F(RegistryTreeTest, WatchedValuesAreNotified) {
   reg->WatchVariable("n", &number);
   reg->Watch("s", [&](const TRegistryValue&) { ++calls; });
   {
-    TShareRegistry other(dir / "tree.prx", 1 << 20);
+    TShareRegistry other(dir / "tree.prx", 1 << 20, base::Env::Default());
     EXPECT_EQ(other.AttachCount(), 2);
     other.ImportTextData("[Тевра-Софт\\Watch]\n\"s\"=S:hello\n\"n\"=I:42\n");
     base::ProcessPendingMessages();
@@ -236,7 +237,7 @@ TEST_F(RegistryTreeTest, WatchedValuesAreNotified) {
   int32_t node = Tree().FindChild(Tree().CurrentKey(), "s");
   EXPECT_NE(Tree().Subscribers(node), -1);
   reg.reset();  // removes this object's subscriber entries
-  TShareRegistry reopened(dir / "tree.prx", 1 << 20);
+  TShareRegistry reopened(dir / "tree.prx", 1 << 20, base::Env::Default());
   EXPECT_EQ(reopened.AttachCount(), 1);
 }
 

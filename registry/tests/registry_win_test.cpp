@@ -1,18 +1,26 @@
-// Windows only: the table comparison against the system's, and a second
-// process sharing a registry.
+// Windows only: the table comparison against the system's, and second
+// processes sharing a registry, overlapping its flushes or dying with its
+// lock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "base/text.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "registry/collate.h"
 #include "registry/disk_file.h"
 #include "registry/share_registry.h"
+#include "registry/shared_region.h"
+#include "registry/tests/registry_test_util.h"
 
 namespace registry {
 namespace {
@@ -28,13 +36,12 @@ TEST(CollateWinTest, TableAgreesWithTheSystem) {
                         "№", "No", "NO", "no", "№a", "Noa", "Nob", "Nn", "N№", "NNo", "a1",
                         "a10", "a9", "Тевра-Софт", "Тевра-софт", "ТЕВРА-СОФТ", "Тевра Софт",
                         "(По умолчанию)", "%Версия%", "Версия", "версия", "Zev32", "zev32",
-                        "a_b", "a~b", "a+b", "a=b", "ab-c", "a-bc", "A-b", "a-B", "Ёж"}) {
+                        "a_b", "a~b", "a+b", "a=b", "ab-c", "a-bc", "A-b", "a-B"}) {
     names.push_back(s);
   }
   int disagreements = 0;
   for (const std::string& a : names) {
     for (const std::string& b : names) {
-      if (a.find('\xA8') != std::string::npos || b.find('\xA8') != std::string::npos) continue;
       int sys = Sign(CompareKeyNames(a, b));
       int table = Sign(TableCompareKeyNames(a, b));
       if (sys != table && ++disagreements <= 20) {
@@ -48,49 +55,92 @@ TEST(CollateWinTest, TableAgreesWithTheSystem) {
 
 std::wstring Quote(const std::wstring& arg) { return L"\"" + arg + L"\""; }
 
-// Runs regtool.exe (beside this program) and returns its exit code; its
-// standard output goes to *out as Windows-1251.
-int RunRegtool(const std::vector<std::string>& args, std::string* out) {
+// The folder of this program, with a trailing backslash.
+std::wstring OwnFolder() {
   wchar_t self[MAX_PATH];
   DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring exe(self, n);
-  exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"regtool.exe";
-  std::wstring cmd = Quote(exe);
-  for (const std::string& a : args) cmd += L" " + Quote(base::Wide(a));
+  return exe.substr(0, exe.find_last_of(L'\\') + 1);
+}
 
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read_end = nullptr, write_end = nullptr;
-  if (!::CreatePipe(&read_end, &write_end, &sa, 0)) return -1;
-  base::UniqueKernelHandle reader(read_end), writer(write_end);
-  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = write_end;
-  si.hStdError = write_end;
-  si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &si, &pi)) {
-    return -1;
+// A second process with its standard output and error in a pipe.
+class ChildProcess {
+ public:
+  ~ChildProcess() { Kill(); }
+
+  bool Start(const std::wstring& exe, const std::vector<std::string>& args) {
+    std::wstring cmd = Quote(exe);
+    for (const std::string& a : args) cmd += L" " + Quote(base::Wide(a));
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!::CreatePipe(&read_end, &write_end, &sa, 0)) return false;
+    reader_.reset(read_end);
+    base::UniqueKernelHandle writer(write_end);
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = write_end;
+    si.hStdError = write_end;
+    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &si, &pi)) {
+      return false;
+    }
+    process_.reset(pi.hProcess);
+    base::UniqueKernelHandle thread(pi.hThread);
+    return true;
   }
-  base::UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
-  writer.reset();
-  std::string utf8;
-  char buf[4096];
-  DWORD got = 0;
-  while (::ReadFile(reader.get(), buf, sizeof buf, &got, nullptr) && got > 0) utf8.append(buf, got);
-  ::WaitForSingleObject(process.get(), 30000);
-  DWORD code = 1;
-  ::GetExitCodeProcess(process.get(), &code);
-  *out = base::Utf8ToAnsi(utf8);
-  return static_cast<int>(code);
+
+  // Reads the output until `word` appears in it (true) or the process ends.
+  bool ReadUntil(const std::string& word) {
+    char buf[4096];
+    DWORD got = 0;
+    while (output_.find(word) == std::string::npos) {
+      if (!::ReadFile(reader_.get(), buf, sizeof buf, &got, nullptr) || got == 0) return false;
+      output_.append(buf, got);
+    }
+    return true;
+  }
+  // Reads the output to its end and waits for the exit code.
+  int Finish() {
+    ReadUntil(std::string(1, '\0'));
+    ::WaitForSingleObject(process_.get(), 30000);
+    DWORD code = 1;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return static_cast<int>(code);
+  }
+  // Ends the process at once, as a crash would, and waits until it is gone.
+  void Kill() {
+    if (!process_) return;
+    ::TerminateProcess(process_.get(), 9);
+    ::WaitForSingleObject(process_.get(), 30000);
+    process_.reset();
+  }
+  // The output so far, as Windows-1251.
+  std::string Output() const { return base::Utf8ToAnsi(output_); }
+
+ private:
+  base::UniqueKernelHandle process_;
+  base::UniqueKernelHandle reader_;
+  std::string output_;
+};
+
+// Runs regtool.exe (beside this program) and returns its exit code; its
+// standard output goes to *out as Windows-1251.
+int RunRegtool(const std::vector<std::string>& args, std::string* out) {
+  ChildProcess regtool;
+  if (!regtool.Start(OwnFolder() + L"regtool.exe", args)) return -1;
+  int code = regtool.Finish();
+  *out = regtool.Output();
+  return code;
 }
 
 TEST(TwoProcessTest, SecondProcessSharesTheTree) {
   testing_support::TempDir dir;
   std::string file = dir / "shared.prx";
-  TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+  TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
   reg.OpenKey("Тевра-Софт\\First");
   reg.WriteString("v", "from the first");  // in shared memory only, not saved
 
@@ -108,11 +158,197 @@ TEST(TwoProcessTest, SecondProcessSharesTheTree) {
   reg.OpenKey("Тевра-Софт\\Second");
   TRegistryTree& tree = reg.Tree();
   EXPECT_EQ(tree.Value(tree.FindChild(tree.CurrentKey(), "w")), "from the second");
-  EXPECT_EQ(dir.Read("shared.prx"), SaveTree(tree));
+  EXPECT_EQ(dir.Read("shared.prx"), testing_util::FileBuilder()
+                                        .Node("Тевра-Софт", "", 0, 2)
+                                        .Node("First", "", 0, 1)
+                                        .Node("v", "from the first", kRegString, 0)
+                                        .Node("Second", "", 0, 1)
+                                        .Node("w", "from the second", kRegString, 0)
+                                        .Bytes());
 
   // A process of its own that finds an error says so and fails.
   EXPECT_EQ(RunRegtool({"set", file, "Elsewhere", "w", "x"}, &out), 1);
   EXPECT_NE(out.find("Реестр: Недопустимый ключ реестра 'Elsewhere'."), std::string::npos) << out;
+}
+
+// ---- processes that die or overlap ------------------------------------------
+
+constexpr wchar_t kHelperFileVariable[] = L"REGISTRY_TEST_FILE";
+
+// The registry file a helper process is told to use.
+std::string HelperFile() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = ::GetEnvironmentVariableW(kHelperFileVariable, buf, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::string() : base::Narrow(std::wstring_view(buf, n));
+}
+
+// Starts this program as a helper process that runs one of the helper
+// modes below on `file`.
+bool StartHelper(ChildProcess& child, const std::string& mode, const std::string& file) {
+  ::SetEnvironmentVariableW(kHelperFileVariable, base::Wide(file).c_str());
+  wchar_t self[MAX_PATH];
+  DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  bool started = child.Start(std::wstring(self, n),
+                             {"--gtest_also_run_disabled_tests",
+                              "--gtest_filter=RegistryHelperProcess.DISABLED_" + mode});
+  ::SetEnvironmentVariableW(kHelperFileVariable, nullptr);
+  return started;
+}
+
+// Helper modes, run only as a second process by the tests below: each says
+// a word when it has reached its point and then waits to be killed.
+TEST(RegistryHelperProcess, DISABLED_HoldTheRegionLock) {
+  const std::string file = HelperFile();
+  if (file.empty()) GTEST_SKIP() << "a helper of the two-process tests";
+  TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
+  reg.Heap().Lock();
+  std::printf("holding the lock\n");
+  std::fflush(stdout);
+  ::Sleep(INFINITE);
+}
+
+TEST(RegistryHelperProcess, DISABLED_DieWhileLoading) {
+  const std::string file = HelperFile();
+  if (file.empty()) GTEST_SKIP() << "a helper of the two-process tests";
+  testing_support::FaultEnv env(base::Env::Default());
+  env.onCall = [](testing_support::Op op, const std::string&) {
+    if (op != testing_support::Op::kRead) return;
+    std::printf("loading\n");
+    std::fflush(stdout);
+    ::Sleep(INFINITE);
+  };
+  TShareRegistry reg(file, TShareRegistry::kDefaultSize, env);
+}
+
+// A file with a few keys, saved by a registry that is closed again.
+std::string MakeRegistryFile(const std::string& file) {
+  TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
+  reg.ImportTextData("[Тевра-Софт\\A]\n\"v\"=S:1\n[Тевра-Софт\\B\\C]\n\"w\"=I:2\n");
+  EXPECT_TRUE(reg.FlushNow());
+  return SaveTree(reg.Tree());
+}
+
+// A process killed while it holds a registry's lock does not stop the
+// others: the next opener and change go ahead at once (the system hands the
+// abandoned mutex over), on the tree as it was.
+TEST(TwoProcessTest, AProcessKilledHoldingTheLockStopsNobody) {
+  testing_support::TempDir dir;
+  const std::string file = dir / "held.prx";
+  const std::string saved = MakeRegistryFile(file);
+  TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
+  ChildProcess holder;
+  ASSERT_TRUE(StartHelper(holder, "HoldTheRegionLock", file));
+  ASSERT_TRUE(holder.ReadUntil("holding the lock")) << holder.Output();
+  holder.Kill();
+
+  testing_util::Gate done;
+  std::string before;
+  bool flushed = false;
+  std::thread next([&] {
+    TShareRegistry second(file, TShareRegistry::kDefaultSize, base::Env::Default());
+    before = SaveTree(second.Tree());
+    second.OpenKey("Тевра-Софт\\After");
+    flushed = second.FlushNow();
+    done.Open();
+  });
+  if (!done.Wait()) {
+    next.detach();
+    FAIL() << "the next opener waits for a killed holder";
+  }
+  next.join();
+  EXPECT_EQ(before, saved);
+  EXPECT_TRUE(flushed);
+  reg.OpenKey("Тевра-Софт\\Again");
+  EXPECT_EQ(reg.Tree().ChildCount(reg.Tree().Root()), 4);
+}
+
+// The first opener is killed while it loads the file, holding the lock: the
+// opener that was waiting for the lock must load the file itself, not attach
+// to the part of a tree the dead one left. (On Windows the waiter can run
+// before the system has closed the dead process's handles, so the region
+// may still be there; the test keeps it there to make that certain.)
+TEST(TwoProcessTest, AFirstOpenerKilledWhileLoadingLeavesNoHalfTree) {
+  testing_support::TempDir dir;
+  const std::string file = dir / "loading.prx";
+  const std::string saved = MakeRegistryFile(file);
+  ChildProcess loader;
+  ASSERT_TRUE(StartHelper(loader, "DieWhileLoading", file));
+  ASSERT_TRUE(loader.ReadUntil("loading")) << loader.Output();
+  std::unique_ptr<SharedRegion> kept =
+      OpenSharedRegion(SharedNameFor(file), TShareRegistry::kDefaultSize);
+  ASSERT_FALSE(kept->Created());
+
+  const int waits = NamedLockWaits();
+  testing_util::Gate done;
+  std::string got, error;
+  std::thread waiter([&] {
+    try {
+      TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
+      got = SaveTree(reg.Tree());
+    } catch (const base::EError& e) {
+      error = e.Message();
+    }
+    done.Open();
+  });
+  EXPECT_TRUE(testing_util::WaitUntil([&] { return NamedLockWaits() > waits; }))
+      << "the second opener did not wait for the loader";
+  loader.Kill();
+  if (!done.Wait()) {
+    waiter.detach();
+    FAIL() << "the waiting opener is stuck";
+  }
+  waiter.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(got, saved);
+}
+
+// Two processes flush one file: a flush of this process held up behind its
+// own first writer must not put its older snapshot over the newer one that
+// another process wrote meanwhile; the file ends with the newest tree of
+// both processes' changes.
+TEST(TwoProcessTest, AnEarlierFlushNeverWritesOverALaterOneOfAnotherProcess) {
+  testing_support::TempDir dir;
+  const std::string file = dir / "order.prx";
+  const std::thread::id main_thread = std::this_thread::get_id();
+  testing_support::FaultEnv env(base::Env::Default());
+  env.skipSleeps = false;
+  testing_util::Gate first_at_file, first_go, second_queued, second_go;
+  std::atomic<bool> held_first{false};
+  std::atomic<int> background_opens{0};
+  env.onCall = [&](testing_support::Op op, const std::string& path) {
+    if (path != file || std::this_thread::get_id() == main_thread) return;
+    if (op == testing_support::Op::kOpenShared) ++background_opens;
+    if (op == testing_support::Op::kLock && !held_first.exchange(true)) {
+      first_at_file.Open();
+      first_go.Wait();
+    }
+  };
+  env.onSleep = [&](int) {
+    if (std::this_thread::get_id() == main_thread || second_go.IsOpen()) return;
+    second_queued.Open();
+    second_go.Wait();
+  };
+
+  TShareRegistry reg(file, TShareRegistry::kDefaultSize, env);
+  testing_util::OpenOnExit release{{&first_go, &second_go}};
+  reg.OpenKey("Тевра-Софт\\First");
+  reg.WriteString("v", "first");
+  reg.Flush();
+  ASSERT_TRUE(first_at_file.Wait());
+  reg.WriteString("v", "second");
+  reg.Flush();
+  ASSERT_TRUE(second_queued.Wait());
+  first_go.Open();
+  std::string out;
+  ASSERT_EQ(RunRegtool({"set", file, "Тевра-Софт\\Second", "w", "from the second"}, &out), 0)
+      << out;
+  second_go.Open();
+  ASSERT_TRUE(reg.WaitForFlushes(5000));
+
+  reg.OpenKey("Тевра-Софт\\Second");
+  ASSERT_NE(reg.Tree().FindChild(reg.Tree().CurrentKey(), "w"), -1);
+  EXPECT_EQ(dir.Read("order.prx"), SaveTree(reg.Tree()));
+  EXPECT_EQ(background_opens.load(), 1) << "the overtaken flush must not touch the file";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr int32_t kSize = 1 << 20;
 constexpr uint32_t kHiddenSystem = base::kAttrHidden | base::kAttrSystem;
 
 // A failed flush leaves the file with its bytes, its length and its
-// attributes, and a file the flush moved to the backup comes back.
+// attributes; a backup made by the flush is a copy of the file as it was.
 TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
   const std::string old_file =
       FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("Users", std::string(300, 'u'), 1, 0).Bytes();
@@ -60,7 +60,7 @@ TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(attributes & (kHiddenSystem | base::kAttrReadOnly), c.attributes);
     env.SetAttributes(path, base::kAttrArchive);
     EXPECT_EQ(dir.Read("profile.prx"), old_file);
-    EXPECT_EQ(env.FileExists(dir / "profile.bkp"), c.backup);
+    EXPECT_EQ(dir.Read("profile.bkp"), c.backup ? std::string(old_file.size(), 'b') : old_file);
     EXPECT_FALSE(env.Saw(Op::kOpenWrite, ""));
   }
 }

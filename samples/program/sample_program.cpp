@@ -2,7 +2,7 @@
 // Renew32.exe): it says what it is and where it was started from.
 #include <string>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   wchar_t path[MAX_PATH * 2] = L"";

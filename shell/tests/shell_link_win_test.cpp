@@ -3,8 +3,8 @@
 
 #include "base/strings.h"
 #include "base/testing/testing.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 
 #include <objbase.h>
 
@@ -48,12 +48,34 @@ class ProgramsFolder {
   std::string name_;
 };
 
+// Puts a value under "Shell Folders" for the test and the old one back
+// afterwards.
+class ShellFolderValue {
+ public:
+  ShellFolderValue(const wchar_t* name, const std::string& value)
+      : name_(name), old_(RegistryFolder(name)) {
+    Set(value);
+  }
+  ~ShellFolderValue() { Set(old_); }
+
+ private:
+  void Set(const std::string& value) {
+    std::wstring w = base::Wide(value);
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, name_, REG_SZ, w.c_str(),
+                      static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+  }
+  static constexpr const wchar_t* kShellFolders =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const wchar_t* name_;
+  std::string old_;
+};
+
 TEST(ShellLinkWin, SpecialFoldersFromTheRegistry) {
-  std::string programs = RegistryFolder(L"Programs");
-  ASSERT_FALSE(programs.empty());
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfPrograms, Shell()), base::IncludeTrailingBackslash(programs));
-  EXPECT_EQ(ShellFolderPath(TShellFolder::sfDesktop, Shell()),
-            base::IncludeTrailingBackslash(RegistryFolder(L"Desktop")));
+  ASSERT_FALSE(RegistryFolder(L"Programs").empty());
+  ShellFolderValue programs(L"Programs", "C:\\Пуск\\Программы");
+  ShellFolderValue desktop(L"Desktop", "D:\\Стол\\");
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfPrograms, Shell()), "C:\\Пуск\\Программы\\");
+  EXPECT_EQ(ShellFolderPath(TShellFolder::sfDesktop, Shell()), "D:\\Стол\\");
   EXPECT_EQ(ShellFolderPath(TShellFolder::sfNone, Shell()), "");
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/ui/ui.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "components/ui/draw.h"
 #include "components/ui/draw_label.h"
 #include "components/ui/group_box.h"

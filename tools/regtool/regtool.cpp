@@ -50,13 +50,13 @@ int Run(const std::vector<std::string>& args) {
   const std::string& file = args[1];
   if (cmd == "dump" && args.size() == 2) {
     RequireFile(file);
-    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
     tools::Out(reg.Tree().ExportText());
     return 0;
   }
   if (cmd == "info" && args.size() == 2) {
     RequireFile(file);
-    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
     registry::HeapLock guard(reg.Heap());
     registry::TRegistryTree& tree = reg.Tree();
     int64_t keys = 0;
@@ -85,13 +85,13 @@ int Run(const std::vector<std::string>& args) {
     } else if (base::LooksLikeUtf8(text)) {
       text = base::Utf8ToAnsi(text);
     }
-    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
     reg.ImportTextData(text);
     Save(reg);
     return 0;
   }
   if (cmd == "set" && args.size() == 5) {
-    TShareRegistry reg(file, TShareRegistry::kDefaultSize);
+    TShareRegistry reg(file, TShareRegistry::kDefaultSize, base::Env::Default());
     reg.OpenKey(args[2]);
     reg.WriteString(args[3], args[4]);
     Save(reg);

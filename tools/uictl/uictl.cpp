@@ -5,6 +5,10 @@
 //                                   with this caption exists (default 30 s)
 //   uictl close CAPTION             ask that window to close (WM_CLOSE)
 //   uictl click CAPTION BUTTON      press the button with this text in it
+//   uictl settext CAPTION N TEXT    put TEXT into the N-th visible edit field
+//                                   of that window (0: the first)
+//   uictl rect CAPTION              print the window's screen rectangle as
+//                                   WxH+X+Y (for cutting screenshots)
 //   uictl list                      print the captions of visible windows
 //   uictl type CAPTION TEXT         put TEXT into the control that has the
 //                                   keyboard focus in that window
@@ -23,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 // (after windows.h)
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -59,6 +63,24 @@ BOOL CALLBACK EachTop(HWND h, LPARAM p) {
     return TRUE;
   }
   if (Matches(t, s->pattern)) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct EditSearch {
+  int wanted;
+  int seen = 0;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK EachEdit(HWND h, LPARAM p) {
+  auto* s = reinterpret_cast<EditSearch*>(p);
+  wchar_t cls[64] = L"";
+  ::GetClassNameW(h, cls, 64);
+  if (::lstrcmpiW(cls, L"Edit") != 0 || !::IsWindowVisible(h)) return TRUE;
+  if (s->seen++ == s->wanted) {
     s->found = h;
     return FALSE;
   }
@@ -216,8 +238,9 @@ int Snap(const std::wstring& caption, const std::wstring& file, int seconds, con
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: uictl wait CAPTION [SECONDS] | close CAPTION | click CAPTION BUTTON | list\n"
-               "       uictl type CAPTION TEXT | snap CAPTION FILE.bmp [SECONDS] [TEXT]\n");
+               "usage: uictl wait CAPTION [SECONDS] | close CAPTION | click CAPTION BUTTON |\n"
+               "             settext CAPTION N TEXT | rect CAPTION | list |\n"
+               "             type CAPTION TEXT | snap CAPTION FILE.bmp [SECONDS] [TEXT]\n");
   return 2;
 }
 
@@ -269,6 +292,22 @@ int main() {
     DWORD_PTR result = 0;
     ::SendMessageTimeoutW(info.hwndFocus, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]),
                           SMTO_ABORTIFHUNG, 5000, &result);
+    return 0;
+  }
+  if (cmd == L"rect" && argc == 3) {
+    RECT r;
+    ::GetWindowRect(top, &r);
+    std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+    return 0;
+  }
+  if (cmd == L"settext" && argc == 5) {
+    EditSearch s{_wtoi(argv[3])};
+    ::EnumChildWindows(top, &EachEdit, reinterpret_cast<LPARAM>(&s));
+    if (!s.found) {
+      std::fprintf(stderr, "uictl: no such edit field\n");
+      return 1;
+    }
+    ::SendMessageW(s.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]));
     return 0;
   }
   if (cmd == L"click" && argc == 4) {

@@ -7,7 +7,7 @@
 
 #include "base/env.h"
 #include "base/messages.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace wizard {
 

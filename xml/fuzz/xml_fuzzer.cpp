@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/env.h"
 #include "xml/entities.h"
 #include "xml/tests/xml_test_util.h"
 #include "xml/xml.h"
@@ -25,7 +26,9 @@ void ParseQuietly(xml::TXML& doc, const std::string& data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  xml::TXML doc;
+  // Parsing reads no file; the Env is the one the documents take.
+  base::Env& env = base::Env::Default();
+  xml::TXML doc(env);
   doc.KeepTrailingSpaces = size % 2 == 1;
   ParseQuietly(doc, input);
 
@@ -34,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   xml::WriteElement(&doc.Root(), &lines);
   std::string written;
   for (const std::string& line : lines) written += line + "\r\n";
-  xml::TXML again;
+  xml::TXML again(env);
   ParseQuietly(again, written);
 
   if (size <= 512 && xml::DecodeEntities(input) != xml::testing::DecodeEntitiesByRestart(input)) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace components::testing {
 

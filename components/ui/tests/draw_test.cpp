@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/ui/font.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
 #include "components/ui/draw.h"
 #include "components/ui/markup_draw.h"
 #include "components/ui/tests/canvas.h"

@@ -12,7 +12,7 @@
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
 #include "base/ui/ui.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "components/ui/folder_dialog.h"
 
 namespace components {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/win/handle.h"
+#include "base/handle_win.h"
 #include "components/ui/label_paint.h"
 #include "components/ui/markup_draw.h"
 #include "components/ui/tests/canvas.h"

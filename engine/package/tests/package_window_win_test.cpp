@@ -3,7 +3,7 @@
 // the busy rule for a call from a handler), the held abort key: its rule
 // over a scripted key state, and a real key press through SendInput. The
 // key press is system-wide: package_tests holds the desktop lock.
-#include "engine/package/win/package_window_win.h"
+#include "engine/package/package_window_win.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "base/strings.h"
 #include "base/ui/ui.h"
 #include "base/text.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "engine/ui/progress_form.h"
 
 namespace {

@@ -13,6 +13,12 @@ import tempfile
 import zipfile
 
 
+
+def check(condition, what="check failed"):
+    """Fails the test; unlike assert, also under python -O."""
+    if not condition:
+        sys.exit("zip64 check: %r" % (what,))
+
 def build(path, count):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
         for i in range(count):
@@ -30,24 +36,24 @@ def main():
         build(zip64, 65536)
         with open(zip64, "rb") as f:
             data = f.read()
-        assert b"PK\x06\x06" in data and b"PK\x06\x07" in data, "zipfile wrote no ZIP64 records"
-        assert len(zipfile.ZipFile(zip64).infolist()) == 65536
+        check(b"PK\x06\x06" in data and b"PK\x06\x07" in data, "zipfile wrote no ZIP64 records")
+        check(len(zipfile.ZipFile(zip64).infolist()) == 65536)
         for command in ("list", "test"):
             r = run(pkgtool, command, zip64)
-            assert r.returncode == 1, (command, r.returncode, r.stderr)
-            assert r.stderr == "pkgtool: %s: -4 (damaged archive)\n" % zip64, (command, r.stderr)
-            assert "f00000" not in r.stdout, (command, r.stdout[:200])
+            check(r.returncode == 1, (command, r.returncode, r.stderr))
+            check(r.stderr == "pkgtool: %s: -4 (damaged archive)\n" % zip64, (command, r.stderr))
+            check("f00000" not in r.stdout, (command, r.stdout[:200]))
 
         plain = os.path.join(tmp, "plain.dat")
         build(plain, 65535)
         with open(plain, "rb") as f:
-            assert b"PK\x06\x06" not in f.read()
+            check(b"PK\x06\x06" not in f.read())
         r = run(pkgtool, "list", plain)
-        assert r.returncode == 0, (r.returncode, r.stderr)
+        check(r.returncode == 0, (r.returncode, r.stderr))
         lines = r.stdout.splitlines()
-        assert len(lines) == 1 + 65535 + 1, len(lines)
-        assert lines[1].endswith("f00000") and lines[-2].endswith("f65534"), (lines[1], lines[-2])
-        assert lines[-1].endswith(" 65535 members"), lines[-1]
+        check(len(lines) == 1 + 65535 + 1, len(lines))
+        check(lines[1].endswith("f00000") and lines[-2].endswith("f65534"), (lines[1], lines[-2]))
+        check(lines[-1].endswith(" 65535 members"), lines[-1])
     print("ZIP64 packages refused, 65,535 members read in full")
 
 

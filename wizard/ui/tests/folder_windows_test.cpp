@@ -14,7 +14,7 @@
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
 #include "base/ui/ui.h"
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "wizard/ui/folder_windows.h"
 #include "wizard/ui/select_folder_form.h"
 

@@ -1,4 +1,4 @@
-#include "engine/package/win/package_window_win.h"
+#include "engine/package/package_window_win.h"
 
 #include "base/app_messages.h"
 

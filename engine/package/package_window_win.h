@@ -3,7 +3,7 @@
 // stays in the platform-free reader.
 #pragma once
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "engine/package/package_reader.h"
 
 namespace package {

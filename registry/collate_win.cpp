@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 #include "registry/collate.h"
 
 namespace registry {

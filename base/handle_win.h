@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace base {
 

@@ -4,7 +4,7 @@
 // dialog's or ProcessPendingMessages), and its window procedure hands them
 // to the registered handlers.
 #include "base/app_messages.h"
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 
 namespace base {
 namespace {

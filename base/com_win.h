@@ -2,7 +2,7 @@
 // COM initialised for the calling thread for as long as an object lives.
 #pragma once
 
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 // (after windows.h)
 #include <objbase.h>
 

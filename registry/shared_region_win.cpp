@@ -2,12 +2,13 @@
 // a named mutex. Both use the wide API with the name converted from
 // Windows-1251.
 #include <algorithm>
+#include <atomic>
 
 #include "base/errors.h"
 #include "base/strings.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 #include "registry/shared_region.h"
 
 namespace registry {
@@ -24,12 +25,26 @@ class MappedRegion : public MemoryRegion {
   base::UniqueKernelHandle mapping_;
 };
 
+std::atomic<int> lock_waits{0};
+
 class MutexLock : public NamedLock {
  public:
   explicit MutexLock(base::UniqueKernelHandle mutex) : mutex_(std::move(mutex)) {}
-  void Lock() override {
-    // WAIT_ABANDONED (a holder died) also hands the mutex over.
-    if (mutex_) ::WaitForSingleObject(mutex_.get(), INFINITE);
+  bool Lock() override {
+    if (!mutex_) return false;
+    // WAIT_ABANDONED (the holder's thread ended: its process died) also
+    // hands the mutex over.
+    DWORD r = ::WaitForSingleObject(mutex_.get(), 0);
+    if (r == WAIT_TIMEOUT) {
+      ++lock_waits;
+      r = ::WaitForSingleObject(mutex_.get(), INFINITE);
+    }
+    return r == WAIT_ABANDONED;
+  }
+  bool TryLock() override {
+    if (!mutex_) return true;
+    DWORD r = ::WaitForSingleObject(mutex_.get(), 0);
+    return r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
   }
   void Unlock() override {
     if (mutex_) ::ReleaseMutex(mutex_.get());
@@ -70,6 +85,8 @@ std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name) {
   return std::make_unique<MutexLock>(
       base::UniqueKernelHandle(::CreateMutexW(nullptr, FALSE, base::Wide(name).c_str())));
 }
+
+int NamedLockWaits() { return lock_waits.load(); }
 
 void SetIdleThreadPriority() { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_IDLE); }
 

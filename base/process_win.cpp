@@ -1,7 +1,7 @@
-#include "base/win/process_win.h"
+#include "base/process_win.h"
 
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 
 namespace base {
 

@@ -1,4 +1,4 @@
-#include "base/win/winapi.h"
+#include "base/winapi_win.h"
 // winapi.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
@@ -6,7 +6,7 @@
 #include <io.h>
 #include <cstdio>
 
-#include "base/win/wide.h"
+#include "base/wide_win.h"
 #include "tools/common/tool_console.h"
 
 namespace tools {

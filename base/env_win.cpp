@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "base/env.h"
-#include "base/win/handle.h"
-#include "base/win/wide.h"
-#include "base/win/winapi.h"
+#include "base/handle_win.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
 
 namespace base {
 namespace {
