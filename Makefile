@@ -55,7 +55,9 @@ fuzz: build-fuzz
 demo: build
 	tools/demo
 
-bench: deps build/bench/build.ninja
+# The benchmarks of the bench build, then the install benchmark (setup.exe
+# and a peer installer under Wine; engine/copy/bench/bench-install).
+bench: deps build/bench/build.ninja build
 	cmake --build --preset bench
 	tools/run-benchmarks build/bench
 

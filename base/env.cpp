@@ -79,6 +79,14 @@ std::string WithoutTrailingSeparator(std::string path) {
 }
 }  // namespace
 
+std::string FreeNameBeside(Env& env, const std::string& path) {
+  for (int n = 0;; ++n) {
+    std::string candidate = path + ".~" + std::to_string(n);
+    uint32_t attributes = 0;
+    if (!env.GetAttributes(candidate, &attributes)) return candidate;
+  }
+}
+
 bool ForceDirectories(Env& env, const std::string& path) {
   std::string dir = WithoutTrailingSeparator(path);
   if (dir.empty()) return false;

@@ -57,6 +57,12 @@ class WritableFile {
  public:
   virtual ~WritableFile() = default;
   virtual bool Write(const void* data, size_t n) = 0;
+  // Gives the file this modification time (a later Write changes it
+  // again); false when it cannot be set.
+  virtual bool SetModifiedTime(FileTime time) {
+    (void)time;
+    return false;
+  }
   // Flushes and closes; false when anything written was lost. The
   // destructor closes a file not closed yet, ignoring errors.
   virtual bool Close() = 0;
@@ -238,6 +244,11 @@ bool RewriteFile(SharedFile& file, std::string_view data);
 // file; then the folder itself (after dropping one trailing backslash).
 // Failures are ignored. A path shorter than 3 characters is left alone.
 void DeleteFolderTree(Env& env, const std::string& path);
+
+// A name beside `path` that nothing uses yet ("<path>.~<n>"): where new
+// content is written before it replaces the file, so that a failure
+// halfway leaves the old file as it was.
+std::string FreeNameBeside(Env& env, const std::string& path);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(Env& env, const std::string& path);

@@ -83,6 +83,20 @@ class PosixReadableFile : public ReadableFile {
   uint64_t size_;
 };
 
+// The times utimensat and futimens take to set only the modification time.
+void ModifiedTimes(FileTime time, timespec ts[2]) {
+  int64_t rel = time - kUnixEpochTicks;
+  int64_t sec = rel / kTicksPerSecond, frac = rel % kTicksPerSecond;
+  if (frac < 0) {
+    frac += kTicksPerSecond;
+    --sec;
+  }
+  ts[0].tv_sec = 0;
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_sec = static_cast<time_t>(sec);
+  ts[1].tv_nsec = static_cast<long>(frac * 100);
+}
+
 class PosixWritableFile : public WritableFile {
  public:
   explicit PosixWritableFile(int fd) : fd_(fd) {}
@@ -101,6 +115,11 @@ class PosixWritableFile : public WritableFile {
       n -= static_cast<size_t>(w);
     }
     return true;
+  }
+  bool SetModifiedTime(FileTime time) override {
+    timespec ts[2];
+    ModifiedTimes(time, ts);
+    return fd_ >= 0 && ::futimens(fd_, ts) == 0;
   }
   bool Close() override {
     if (fd_ < 0) return true;
@@ -206,17 +225,8 @@ class PosixEnv : public Env {
     return true;
   }
   bool SetModifiedTime(const std::string& path, FileTime time) override {
-    int64_t rel = time - kUnixEpochTicks;
-    int64_t sec = rel / kTicksPerSecond, frac = rel % kTicksPerSecond;
-    if (frac < 0) {
-      frac += kTicksPerSecond;
-      --sec;
-    }
     timespec ts[2];
-    ts[0].tv_sec = 0;
-    ts[0].tv_nsec = UTIME_OMIT;
-    ts[1].tv_sec = static_cast<time_t>(sec);
-    ts[1].tv_nsec = static_cast<long>(frac * 100);
+    ModifiedTimes(time, ts);
     return ::utimensat(AT_FDCWD, Native(path).c_str(), ts, 0) == 0;
   }
   bool CreateDir(const std::string& path) override {

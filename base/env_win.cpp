@@ -78,6 +78,10 @@ class WinWritableFile : public WritableFile {
     }
     return true;
   }
+  bool SetModifiedTime(FileTime time) override {
+    FILETIME ft = ToFt(time);
+    return h_ && ::SetFileTime(h_.get(), nullptr, nullptr, &ft) != 0;
+  }
   bool Close() override {
     if (!h_) return true;
     return ::CloseHandle(h_.release()) != 0;

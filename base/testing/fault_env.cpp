@@ -60,6 +60,10 @@ class FaultWritable : public base::WritableFile {
     env_->Spend(path_, fits);
     return whole;
   }
+  bool SetModifiedTime(base::FileTime time) override {
+    if (env_->Check(Op::kSetTime, path_)) return false;
+    return f_->SetModifiedTime(time);
+  }
   bool Close() override {
     const bool failed = env_->Check(Op::kClose, path_);
     return f_->Close() && !failed;

@@ -39,7 +39,7 @@ enum class Op {
   kRename,       // RenameFile and MoveOver
   kCopy,
   kSetAttributes,
-  kSetTime,
+  kSetTime,      // SetModifiedTime of a path or of an open file
   kListDir,
   kFreeSpace,
 };

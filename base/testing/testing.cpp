@@ -42,6 +42,7 @@ std::string TempDir::Read(const std::string& relative) const {
 base::MsgResult ScriptedMessages::Show(const std::string& text, const std::string& caption,
                                        base::MsgIcon icon, base::MsgButtons buttons) {
   boxes_.push_back({text, caption, icon, buttons});
+  if (onShow) onShow(boxes_.back());
   if (!answers_.empty()) {
     base::MsgResult r = answers_.front();
     answers_.pop_front();

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/env.h"
 #include "base/messages.h"
+#include "base/process.h"
 
 namespace testing_support {
 
@@ -49,6 +51,10 @@ class ScriptedMessages : public base::MessageService {
   base::MsgResult Show(const std::string& text, const std::string& caption, base::MsgIcon icon,
                        base::MsgButtons buttons) override;
 
+  // Runs while each box is up (after it is recorded), as a person would
+  // act on the screen before answering.
+  std::function<void(const Box&)> onShow;
+
   const std::vector<Box>& Boxes() const { return boxes_; }
   // The texts of the boxes shown, in order.
   std::vector<std::string> Texts() const;
@@ -56,6 +62,17 @@ class ScriptedMessages : public base::MessageService {
  private:
   std::vector<Box> boxes_;
   std::deque<base::MsgResult> answers_;
+};
+
+// A ProcessStarter that records the command lines it is asked to start
+// and starts nothing.
+class RecordingStarter : public base::ProcessStarter {
+ public:
+  bool Start(const std::string& commandLine) override {
+    started.push_back(commandLine);
+    return true;
+  }
+  std::vector<std::string> started;
 };
 
 // Where the shared fixtures and the source tree are (compiled in).

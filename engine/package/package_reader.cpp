@@ -213,7 +213,7 @@ bool UsesZip64Extra(const zip::MemberFields& f, const uint8_t* extra, size_t len
 }  // namespace
 
 struct PackageReader::OpenPackage {
-  std::unique_ptr<base::ReadableFile> file;
+  std::shared_ptr<base::ReadableFile> file;
   std::shared_ptr<const Directory> dir;
 };
 
@@ -240,6 +240,7 @@ PackageReader::~PackageReader() = default;
 
 void PackageReader::ForgetCache() {
   cache_.reset();
+  cache_file_.reset();
   cache_path_.clear();
 }
 
@@ -251,6 +252,27 @@ bool PackageReader::IsPackage(const std::string& path) { return OpenIfPackage(en
 // is the same and unchanged (same path, size, time and end record), else a
 // fresh parse.
 int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
+  // The end record where the cached directory found it.
+  auto sameEndRecord = [this](base::ReadableFile& f) {
+    std::string record(zip::end::kSize, '\0');
+    size_t got = 0;
+    return f.ReadAt(cache_->end_offset, record.data(), record.size(), &got) &&
+           got == record.size() && record == cache_->end_record;
+  };
+  // The package of the last call is still open: when the file under the
+  // path is the same (size, time, end record), one call per member costs
+  // no new open.
+  if (cache_ && cache_file_ && cache_path_ == path) {
+    uint64_t size = 0;
+    base::FileTime modified = 0;
+    if (env_.GetFileSize(path, &size) && size == cache_->file_size &&
+        env_.GetModifiedTime(path, &modified) && modified == cache_->modified &&
+        sameEndRecord(*cache_file_)) {
+      out->file = cache_file_;
+      out->dir = cache_;
+      return kOk;
+    }
+  }
   out->file = OpenIfPackage(env_, path);
   if (!out->file) return kNotPackage;
   base::ReadableFile& file = *out->file;
@@ -258,14 +280,11 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
   base::FileTime modified = 0;
   env_.GetModifiedTime(path, &modified);
 
-  if (cache_ && cache_path_ == path && cache_->file_size == size && cache_->modified == modified) {
-    std::string record(zip::end::kSize, '\0');
-    size_t got = 0;
-    if (file.ReadAt(cache_->end_offset, record.data(), record.size(), &got) &&
-        got == record.size() && record == cache_->end_record) {
-      out->dir = cache_;
-      return kOk;
-    }
+  if (cache_ && cache_path_ == path && cache_->file_size == size && cache_->modified == modified &&
+      sameEndRecord(file)) {
+    out->dir = cache_;
+    cache_file_ = out->file;
+    return kOk;
   }
   ForgetCache();
 
@@ -318,6 +337,7 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
   // Headers past the counted ones: a count that lies (or wrapped).
   if (!reader.AtEnd()) return kDamagedArchive;
   cache_ = dir;
+  cache_file_ = out->file;
   cache_path_ = path;
   out->dir = std::move(dir);
   return kOk;
@@ -517,6 +537,38 @@ class ExtractRun {
   int last_percent_ = -1;
 };
 
+// Decodes a member into `target`. A file already there is replaced only by
+// complete and checked content: the member is written beside it under a
+// free name, which then takes its place. Whatever fails, the old file stays
+// as it was, and no partial or temporary file is left.
+namespace {
+
+// `replacing`: something is at the target already.
+int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
+                    const std::string& target, bool replacing, const ZipEntryInfo& entry,
+                    const FileTimeRule& timeRule, ExtractRun& run, DecodeBuffers& buffers) {
+  if (!replacing && !base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
+  const std::string written = replacing ? base::FreeNameBeside(env, target) : target;
+  std::unique_ptr<base::WritableFile> out = env.OpenWrite(written);
+  if (!out) return kWriteError;
+  int32_t r = Decode(file, data, m, out.get(), run.Hook(m.packed_size), buffers);
+  if (r == kOk && timeRule) {
+    // A time that cannot be set leaves the file its own.
+    if (const std::optional<base::FileTime> time = timeRule(entry)) out->SetModifiedTime(*time);
+  }
+  if (r == kOk && !out->Close()) r = kWriteError;
+  out.reset();
+  if (r == kOk && replacing && !env.MoveOver(written, target)) r = kWriteError;
+  if (r != kOk) {
+    env.RemoveFile(written);
+    return r;
+  }
+  run.Complete();
+  return kOk;
+}
+
+}  // namespace
+
 int32_t PackageReader::ExtractMember(const std::string& path, const std::string& destination,
                                      const std::string& spec, const NotifyCallback& notify,
                                      const BeforeExtractCallback& before, ExtractHost* host) {
@@ -566,26 +618,18 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
       r = kWriteError;  // nothing outside the destination is touched
     } else if (m.IsFolder()) {
       if (!base::ForceDirectories(env_, target)) r = kWriteError;
-    } else if (before && env_.FileExists(target) && !before(entry)) {
-      skipped = true;
     } else {
-      uint64_t data = 0;
-      r = LocateData(file, m, &data);
-      if (r == kOk) {
-        std::unique_ptr<base::WritableFile> out;
-        if (!base::ForceDirectories(env_, base::ExtractFilePath(target)) ||
-            !(out = env_.OpenWrite(target))) {
-          r = kWriteError;
-        } else {
-          r = Decode(file, data, m, out.get(), run.Hook(m.packed_size), *buffers);
-          if (r == kOk && !out->Close()) r = kWriteError;
-          if (r != kOk) {
-            // No file with wrong or partial content stays behind.
-            out.reset();
-            env_.RemoveFile(target);
-          } else {
-            run.Complete();
-          }
+      // One look at the destination serves the before-extract question and
+      // the way the file is written.
+      uint32_t attributes = 0;
+      const bool exists = env_.GetAttributes(target, &attributes);
+      if (before && exists && !(attributes & base::kAttrDirectory) && !before(entry)) {
+        skipped = true;
+      } else {
+        uint64_t data = 0;
+        r = LocateData(file, m, &data);
+        if (r == kOk) {
+          r = WriteMember(env_, file, data, m, target, exists, entry, file_time_rule_, run, *buffers);
         }
       }
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ using EnumerateCallback = std::function<void(int32_t code, const ZipEntryInfo& e
 using NotifyCallback = std::function<void(int32_t code, ZipEntryInfo& entry)>;
 // Asked when a member's destination file exists: true lets it be replaced.
 using BeforeExtractCallback = std::function<bool(ZipEntryInfo& entry)>;
+// The modification time a file written for a member takes (asked once its
+// content is complete), or nullopt to leave it the time of its writing.
+using FileTimeRule = std::function<std::optional<base::FileTime>(const ZipEntryInfo& entry)>;
 
 // The window side of an extraction. The reader calls it while it decodes:
 // at every 4096-byte refill of its input and once before each member.
@@ -183,8 +187,12 @@ class PackageReader {
   int32_t TestMembers(const std::string& path, const std::string& mask,
                       const EnumerateCallback& callback);
 
-  // The parsed central directory is kept between calls on the same,
-  // unchanged package; this drops it.
+  // The times of the files ExtractMember writes (none by default: they keep
+  // the time of their writing). Set on the open file, before it is closed.
+  void SetFileTimeRule(FileTimeRule rule) { file_time_rule_ = std::move(rule); }
+
+  // The parsed central directory, and the package file itself, are kept
+  // between calls on the same, unchanged package; this drops them.
   void ForgetCache();
 
  private:
@@ -195,6 +203,8 @@ class PackageReader {
 
   base::Env& env_;
   std::shared_ptr<const Directory> cache_;
+  std::shared_ptr<base::ReadableFile> cache_file_;
+  FileTimeRule file_time_rule_;
   std::unique_ptr<DecodeBuffers> spare_buffers_;
   std::string cache_path_;
   // The extraction in progress: its token and when it last dispatched

@@ -137,8 +137,9 @@ class MainFormTest : public ::testing::Test {
   ScriptedMessages messages_;
   std::unique_ptr<shell::ShellPlatform> shell_ = shell::MakeSystemShell(env_);
   postinstall::TestMachine machine_;
+  testing_support::RecordingStarter starter_;
   wizard::FixedSystemInfo systemInfo_;
-  RunPlatform platform_{env_, messages_, *shell_, machine_, systemInfo_};
+  RunPlatform platform_{env_, messages_, *shell_, machine_, systemInfo_, starter_};
   Record rec_;
   std::unique_ptr<TMainForm> form_;
 };
@@ -162,7 +163,7 @@ TEST_F(MainFormTest, StartUpFailuresShowTheirBoxAndEndFatally) {
     SetUp();
     c.arrange();
     ScriptedMessages boxes;
-    RunPlatform platform{env_, boxes, *shell_, machine_, systemInfo_};
+    RunPlatform platform{env_, boxes, *shell_, machine_, systemInfo_, starter_};
     EXPECT_EQ(RunSetup(platform, Exe(), {}, RecordingSteps(&rec_)), kExitFatal) << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what;
     EXPECT_EQ(boxes.Boxes()[0].text.substr(0, c.message.size()), c.message) << c.what;

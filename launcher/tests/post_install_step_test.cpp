@@ -49,8 +49,9 @@ TEST(PostInstallStep, WaitWindowAroundTheDialogs) {
   shellInTree.refuse = {"Тарнел ВЭД.lnk"};
   postinstall::TestMachine machine;
   BoxWatcher boxes;
+  testing_support::RecordingStarter starter;
   wizard::FixedSystemInfo systemInfo;
-  RunPlatform platform{env, boxes, shellInTree, machine, systemInfo};
+  RunPlatform platform{env, boxes, shellInTree, machine, systemInfo, starter};
   struct NoHost : RunHost {
     HWND Handle() const override { return nullptr; }
     void WizardFinished() override {}

@@ -1,8 +1,10 @@
 // setup.exe itself, run as a process under Wine: the exit codes of a fatal
-// stop, an abandoned setup and a finished unattended run (with what the
-// wizard's answers led to), with the program's own boxes answered from
-// here and nothing left in TEMP.
+// stop, an abandoned setup and unattended runs: the wizard's answers and
+// where they lead, the sample product installed, with the program's own
+// boxes answered from here and nothing left in TEMP.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "base/ini.h"
 #include "base/strings.h"
@@ -12,6 +14,7 @@
 #include "base/wide_win.h"
 #include "base/winapi_win.h"
 #include "engine/package/zip_writer.h"
+#include "tools/mkdist/mkdist.h"
 #include "wizard/system_info_win.h"
 
 namespace {
@@ -57,9 +60,9 @@ class SetupExe : public ::testing::Test {
         20000);
     return h;
   }
-  DWORD WaitExit() {
+  DWORD WaitExit(DWORD timeoutMs = 20000) {
     DWORD code = 999;
-    if (::WaitForSingleObject(pi_.hProcess, 20000) == WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0) {
       ::GetExitCodeProcess(pi_.hProcess, &code);
     } else {
       ::TerminateProcess(pi_.hProcess, 99);
@@ -160,6 +163,86 @@ TEST_F(SetupExe, UnattendedRunFillsTheAnswers) {
     EXPECT_EQ(list.ReadString(section, "Name", ""), owner);
   }
   EXPECT_EQ(registered, 1);
+}
+
+// Every file under a folder, relative, sorted.
+std::vector<std::string> FilesUnder(const std::string& root, const std::string& rel = "") {
+  std::vector<std::string> out;
+  std::vector<base::DirEntry> entries;
+  base::Env::Default().ListDir(root + rel, &entries);
+  for (const base::DirEntry& e : entries) {
+    if (e.attributes & base::kAttrDirectory) {
+      for (std::string& f : FilesUnder(root, rel + e.name + "\\")) out.push_back(std::move(f));
+    } else {
+      out.push_back(rel + e.name);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string data;
+  return base::ReadFileToString(base::Env::Default(), path, &data) ? data : "<missing>";
+}
+
+// The sample product installed by "/auto" into two folders, twice: every
+// file of its trees arrives byte for byte (but for what the post-install
+// run changes), the databases and settings follow, and the second run
+// replaces and keeps what the descriptors say.
+TEST_F(SetupExe, UnattendedRunsInstallTheSample) {
+  const std::string product = testing_support::SourceDir() + "samples\\tarnel\\product\\";
+  mkdist::Options o;
+  o.source = product;
+  o.description = testing_support::SourceDir() + "samples\\tarnel\\setup.ini";
+  o.output = dir_ / "dist";
+  o.quiet = true;
+  mkdist::Console quiet{[](std::string_view) {}, [](std::string_view) {}};
+  ASSERT_TRUE(mkdist::Build(o, base::Env::Default(), quiet));
+  const std::string common = dir_ / "Common Part\\", user = dir_ / "My Folder\\";
+
+  Start("/auto \"" + base::ExcludeTrailingBackslash(common) + "\" \"" +
+        base::ExcludeTrailingBackslash(user) + "\"");
+  ASSERT_EQ(WaitExit(90000), 0u);
+  EXPECT_TRUE(TempIsEmpty());
+  // What the post-install run changes: the profile list (the new user)
+  // and the databases module's settings.
+  const std::vector<std::string> changed = {"Profiles\\Profiles.ini", "Bin\\Zev32.conf"};
+  for (const auto& [section, target] : {std::pair{"Common\\", common}, std::pair{"User\\", user}}) {
+    const std::vector<std::string> installed = FilesUnder(target);
+    for (const std::string& f : FilesUnder(product + section)) {
+      if (base::ExtractFileName(f) == "_setup.dir") {
+        EXPECT_FALSE(std::binary_search(installed.begin(), installed.end(), f)) << f;
+        continue;
+      }
+      ASSERT_TRUE(std::binary_search(installed.begin(), installed.end(), f)) << section << f;
+      const bool same = ReadAll(product + section + f) == ReadAll(target + f);
+      EXPECT_EQ(same, std::find(changed.begin(), changed.end(), f) == changed.end()) << f;
+    }
+  }
+  for (const std::string& f : {common + "Profiles\\Profiles.map", user + "profile.prx",
+                               user + "tevra.cmn", user + "Bin\\CurClnt.ini"}) {
+    EXPECT_TRUE(base::Env::Default().FileExists(f)) << f;
+  }
+  // The quarterly databases stay on the CD: the unattended run leaves the
+  // wizard's choice as it is.
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(common + "Journals\\Zev32\\Bases"));
+
+  // A reinstall over the same folders: a changed file under "Always" is
+  // replaced, one under "Older" that is newer than its member stays, and
+  // the profile list ("Never") keeps the first run's user.
+  const std::string profiles = ReadAll(common + "Profiles\\Profiles.ini");
+  dir_.Write("My Folder\\Документы\\Пример декларации.txt", "changed");
+  dir_.Write("Common Part\\Nsi\\Currency\\k_cours.dbf", "changed");
+  Start("/auto \"" + base::ExcludeTrailingBackslash(common) + "\" \"" +
+        base::ExcludeTrailingBackslash(user) + "\"");
+  ASSERT_EQ(WaitExit(90000), 0u);
+  EXPECT_EQ(ReadAll(user + "Документы\\Пример декларации.txt"),
+            ReadAll(product + "User\\Документы\\Пример декларации.txt"));
+  EXPECT_EQ(ReadAll(common + "Nsi\\Currency\\k_cours.dbf"), "changed");
+  // Replaced, it would have had the user registered afresh, under a new
+  // number drawn from the clock.
+  EXPECT_EQ(ReadAll(common + "Profiles\\Profiles.ini"), profiles);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(WizardStep, OwnedByTheMainWindowAndHandedOn) {
   postinstall::TestMachine machine;
   wizard::FixedSystemInfo systemInfo;
   systemInfo.registeredOwner = "Иванов Иван";
-  RunPlatform platform{env, messages, *shell, machine, systemInfo};
+  testing_support::RecordingStarter starter;
+  RunPlatform platform{env, messages, *shell, machine, systemInfo, starter};
   base::TSetupRun run;
   run.SetupDescription.Program = "Тарнел";
   run.SetupDescription.DefaultFolder = "Tevra";

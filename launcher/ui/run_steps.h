@@ -23,6 +23,7 @@
 
 #include "base/env.h"
 #include "base/messages.h"
+#include "base/process.h"
 #include "base/setup_state.h"
 #include "base/winapi_win.h"
 
@@ -40,8 +41,8 @@ namespace launcher {
 
 // The system as the run reaches it: files and time, message boxes, the
 // shell's links and special folders, the machine (computer name, network
-// names, tick counter). The product passes the system's own; tests pass
-// recording or failing ones.
+// names, tick counter), and the start of the installed program. The
+// product passes the system's own; tests pass recording or failing ones.
 struct RunPlatform {
   base::Env& env;
   base::MessageService& messages;
@@ -50,6 +51,8 @@ struct RunPlatform {
   // The Start-menu folder, the registered owner and organisation, the
   // decimal separator: the wizard's defaults.
   wizard::SystemInfo& systemInfo;
+  // Starts the installed program (the final window's OK).
+  base::ProcessStarter& processes;
 };
 
 // What the steps may ask of the main window.

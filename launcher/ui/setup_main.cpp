@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/env.h"
+#include "base/process_win.h"
 #include "base/ui/ui.h"
 #include "base/wide_win.h"
 #include "base/winapi_win.h"
@@ -40,7 +41,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ui::MessageDialogService messages;
   std::unique_ptr<shell::ShellPlatform> shell = shell::MakeSystemShell(env);
   std::unique_ptr<wizard::SystemInfo> systemInfo = wizard::MakeSystemInfo();
+  base::SystemProcessStarter processes;
   launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default(),
-                                 *systemInfo};
+                                 *systemInfo, processes};
   return launcher::RunSetup(platform, ModulePath(), params, launcher::MakeProductSteps(platform));
 }

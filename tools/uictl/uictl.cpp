@@ -10,6 +10,15 @@
 //   uictl rect CAPTION              print the window's screen rectangle as
 //                                   WxH+X+Y (for cutting screenshots)
 //   uictl list                      print the captions of visible windows
+//   uictl type CAPTION TEXT         put TEXT into the control that has the
+//                                   keyboard focus in that window
+//   uictl snap CAPTION FILE.bmp [SECONDS] [TEXT]
+//                                   wait until that window is visible (and,
+//                                   with TEXT, shows a text beginning so;
+//                                   its program runs in slow motion from
+//                                   the window's appearance), save the
+//                                   window as it is on the screen (24-bit
+//                                   BMP), let the program go on
 //
 // A CAPTION ending in "*" matches every caption that starts with the rest.
 // Exit status: 0 done, 1 no such window or button (or timed out), 2 wrong
@@ -22,6 +31,7 @@
 #include "base/winapi_win.h"
 // (after windows.h)
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 namespace {
 
@@ -98,10 +108,139 @@ void Print(const std::wstring& text) {
   std::printf("%s\n", base::Utf16ToUtf8(std::u16string(text.begin(), text.end())).c_str());
 }
 
+// --- snap ---------------------------------------------------------------
+
+struct TextSearch {
+  std::wstring prefix;
+  bool found = false;
+};
+
+BOOL CALLBACK EachText(HWND h, LPARAM p) {
+  auto* s = reinterpret_cast<TextSearch*>(p);
+  if (TextOf(h).compare(0, s->prefix.size(), s->prefix) == 0) {
+    s->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool ShowsText(HWND top, const std::wstring& prefix) {
+  if (prefix.empty()) return true;
+  TextSearch s{prefix};
+  ::EnumChildWindows(top, &EachText, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The threads of a process, held still and let go as one.
+class ProcessHold {
+ public:
+  explicit ProcessHold(DWORD processId) {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    for (BOOL more = ::Thread32First(snapshot, &t); more; more = ::Thread32Next(snapshot, &t)) {
+      if (t.th32OwnerProcessID != processId) continue;
+      if (HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.th32ThreadID)) {
+        threads_.push_back(thread);
+      }
+    }
+    ::CloseHandle(snapshot);
+  }
+  ~ProcessHold() {
+    if (held_) Release();
+    for (HANDLE t : threads_) ::CloseHandle(t);
+  }
+  void Hold() {
+    for (HANDLE t : threads_) ::SuspendThread(t);
+    held_ = true;
+  }
+  void Release() {
+    for (HANDLE t : threads_) ::ResumeThread(t);
+    held_ = false;
+  }
+
+ private:
+  std::vector<HANDLE> threads_;
+  bool held_ = false;
+};
+
+// The screen's pixels under a rectangle, as a 24-bit BMP file.
+bool SaveScreenArea(const RECT& r, const std::wstring& file) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;  // bottom-up, as the file stores it
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(mem, dib);
+  ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ::GdiFlush();
+  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + stride * static_cast<DWORD>(h);
+  bool ok = false;
+  if (FILE* f = _wfopen(file.c_str(), L"wb")) {
+    ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
+         std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
+         std::fwrite(bits, stride * static_cast<DWORD>(h), 1, f) == 1;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  ::SelectObject(mem, old);
+  ::DeleteObject(dib);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+int Snap(const std::wstring& caption, const std::wstring& file, int seconds, const std::wstring& text) {
+  DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  HWND top = nullptr;
+  // Polled without pause: the window may not be up for long.
+  while (!(top = FindTop(caption))) {
+    if (static_cast<int>(end - ::GetTickCount()) <= 0) return 1;
+    ::Sleep(1);
+  }
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(top, &processId);
+  ProcessHold hold(processId);
+  // From here the program runs in slow motion, a moment at a time, so
+  // that a short-lived window stays up. Once the window shows the text,
+  // a few longer steps let the program put its drawing on the screen (Wine
+  // puts it there when the program next looks for messages).
+  int stepsWithText = 0;
+  for (;;) {
+    hold.Hold();
+    if (!::IsWindowVisible(top)) {
+      std::fprintf(stderr, "uictl: the window went before it could be saved\n");
+      return 1;
+    }
+    const bool shows = ShowsText(top, text);
+    if (shows && ++stepsWithText > 3) break;
+    if (static_cast<int>(end - ::GetTickCount()) <= 0) return 1;
+    ::Sleep(30);
+    hold.Release();
+    ::Sleep(shows ? 1 : 0);
+  }
+  RECT r;
+  const bool ok = ::GetWindowRect(top, &r) && SaveScreenArea(r, file);
+  if (!ok) std::fprintf(stderr, "uictl: the picture could not be saved\n");
+  return ok ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: uictl wait CAPTION [SECONDS] | close CAPTION | click CAPTION BUTTON |\n"
-               "             settext CAPTION N TEXT | rect CAPTION | list\n");
+               "             settext CAPTION N TEXT | rect CAPTION | list |\n"
+               "             type CAPTION TEXT | snap CAPTION FILE.bmp [SECONDS] [TEXT]\n");
   return 2;
 }
 
@@ -122,6 +261,9 @@ int main() {
   }
   if (argc < 3) return Usage();
   std::wstring caption = argv[2];
+  if (cmd == L"snap" && argc >= 4) {
+    return Snap(caption, argv[3], argc > 4 ? _wtoi(argv[4]) : 30, argc > 5 ? argv[5] : L"");
+  }
   if (cmd == L"wait") {
     int seconds = argc > 3 ? _wtoi(argv[3]) : 30;
     DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
@@ -138,6 +280,18 @@ int main() {
   }
   if (cmd == L"close" && argc == 3) {
     ::PostMessageW(top, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (cmd == L"type" && argc == 4) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(top, nullptr), &info) || !info.hwndFocus) {
+      std::fprintf(stderr, "uictl: nothing has the focus\n");
+      return 1;
+    }
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(info.hwndFocus, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]),
+                          SMTO_ABORTIFHUNG, 5000, &result);
     return 0;
   }
   if (cmd == L"rect" && argc == 3) {

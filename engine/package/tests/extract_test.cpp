@@ -259,14 +259,12 @@ TEST(ExtractDamage, DamagedMembersGiveTheirCodes) {
                                                     kNotifyMemberBegin, k.code, kNotifySummary}));
       EXPECT_EQ(notes[4].entry_code, kNotifyMemberFailed);
     }
-    // Decoding failures remove the partial file; refusals before decoding
-    // leave the old one alone.
-    const bool decoded = k.code == kCrcError || std::string(k.what) == "packed size too small" ||
-                         std::string(k.what) == "deflate data broken";
-    EXPECT_EQ(Env().FileExists(dir / "out\\second.txt"), !decoded);
-    if (!decoded) {
-      EXPECT_EQ(dir.Read("out\\second.txt"), "old");
-    }
+    // The file the member was to replace stays as it was, and nothing
+    // partial or temporary is left beside it.
+    EXPECT_EQ(dir.Read("out\\second.txt"), "old");
+    std::vector<base::DirEntry> left;
+    Env().ListDir(dir / "out", &left);
+    EXPECT_EQ(left.size(), 2u);
   }
 }
 
@@ -293,6 +291,35 @@ TEST(ExtractIo, WriteAndReadFailures) {
     EXPECT_FALSE(Env().FileExists(dir / "full\\a\\big.txt"));
   }
   {
+    // Replacing a file: a full disk halfway, or a replacement the system
+    // refuses, leaves the old file as it was and no new one beside it.
+    for (const bool refuseMove : {false, true}) {
+      SCOPED_TRACE(refuseMove ? "move refused" : "disk full");
+      dir.Write("over\\a\\big.txt", "old content");
+      FaultEnv env(Env());
+      if (refuseMove) {
+        env.Fail(testing_support::Op::kRename);
+      } else {
+        env.DiskFull(100000);
+      }
+      PackageReader reader(env);
+      Notes notes;
+      EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "over", "*.*", Recorder(&notes), nullptr, nullptr), 0);
+      EXPECT_EQ(notes[2].code, kWriteError);
+      EXPECT_EQ(dir.Read("over\\a\\big.txt"), "old content");
+      std::vector<base::DirEntry> left;
+      Env().ListDir(dir / "over\\a", &left);
+      EXPECT_EQ(left.size(), 1u);
+    }
+    // Without a failure the new content takes the old file's place.
+    PackageReader reader(Env());
+    EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "over", "*.*", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(dir.Read("over\\a\\big.txt"), big);
+    std::vector<base::DirEntry> left;
+    Env().ListDir(dir / "over\\a", &left);
+    EXPECT_EQ(left.size(), 1u);
+  }
+  {
     // The package cannot be read while decoding: fatal, code -3.
     FaultEnv env(Env());
     PackageReader reader(env);
@@ -305,6 +332,33 @@ TEST(ExtractIo, WriteAndReadFailures) {
     EXPECT_EQ(notes.back().code, kFatal);
     EXPECT_EQ(notes.back().entry_code, kReadError);
     EXPECT_FALSE(Env().FileExists(dir / "unread\\a\\big.txt"));
+  }
+}
+
+// The time rule: files written for the members it names take that time
+// (set before they are closed); the others keep the time of their writing,
+// and a time the system refuses changes nothing else.
+TEST(ExtractTimes, TheRuleStampsTheFilesItNames) {
+  TempDir dir;
+  dir.Write("_setup.dat", BuildPackage({{"a.txt", "a"}, {"b.txt", "b"}}));
+  const base::FileTime stamp = base::DosDateTimeToFileTime(0x50210000);  // 2020-01-01 00:00:00
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "set");
+    FaultEnv env(Env());
+    if (refused) env.Fail(testing_support::Op::kSetTime);
+    PackageReader reader(env);
+    reader.SetFileTimeRule([&](const ZipEntryInfo& e) -> std::optional<base::FileTime> {
+      if (base::ExtractFileName(e.Name) == "a.txt") return stamp;
+      return std::nullopt;
+    });
+    const std::string out = dir / (refused ? "refused" : "set");
+    ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", out, "*.*", nullptr, nullptr, nullptr), 2);
+    base::FileTime a = 0, b = 0;
+    Env().GetModifiedTime(out + "\\a.txt", &a);
+    Env().GetModifiedTime(out + "\\b.txt", &b);
+    EXPECT_EQ(a == stamp, !refused);
+    EXPECT_NE(b, stamp);
+    EXPECT_EQ(dir.Read((refused ? "refused" : "set") + std::string("\\a.txt")), "a");
   }
 }
 
@@ -400,7 +454,8 @@ TEST(ExtractCache, OneCallPerMemberDoesNotReadTheDirectoryAgain) {
   EXPECT_GT(first, zip.size() - LayoutOf(zip).directory);
   env.bytesRead = 0;
   ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "..\\Common\\f299.txt", nullptr, nullptr, nullptr), 1);
-  EXPECT_LT(env.bytesRead, 200u);  // signature, end record, local header, data
+  EXPECT_LT(env.bytesRead, 200u);  // end record, local header, data
+  EXPECT_EQ(env.Count(testing_support::Op::kOpenRead), 1);  // the package stays open
 
   // A package replaced under the same name is read afresh.
   dir.Write("_setup.dat", BuildPackage({{"Common\\f0.txt", "new content"}}));

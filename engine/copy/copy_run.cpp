@@ -1,0 +1,348 @@
+#include "engine/copy/copy_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace engine {
+namespace {
+
+const char kCommonPrefix[] = "Common\\";
+const char kUserPrefix[] = "User\\";
+const char kDescriptorName[] = "_setup.dir";
+// The database copy's block: at most 0x1FFFF bytes a read, in a 128 KB buffer.
+constexpr size_t kCopyBuffer = 128 * 1024;
+constexpr uint64_t kCopyChunk = 0x1FFFF;
+
+bool StartsWithText(const std::string& s, const char* prefix) {
+  const size_t n = std::char_traits<char>::length(prefix);
+  return s.size() >= n && base::SameText(std::string_view(s).substr(0, n), prefix);
+}
+
+// The integer nearest to x, halves to the even neighbour.
+int64_t Nearest(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
+
+// Adds the wall time of a scope to a figure (when timing is on).
+class Timed {
+ public:
+  Timed(base::Env& env, int64_t* figure) : env_(env), figure_(figure) {
+    if (figure_) start_ = env_.NowUtc();
+  }
+  ~Timed() {
+    if (figure_) *figure_ += env_.NowUtc() - start_;
+  }
+
+ private:
+  base::Env& env_;
+  int64_t* figure_;
+  int64_t start_ = 0;
+};
+
+// Removes a file on the way out unless released.
+class RemoveUnlessKept {
+ public:
+  RemoveUnlessKept(base::Env& env, std::string path) : env_(env), path_(std::move(path)) {}
+  ~RemoveUnlessKept() {
+    if (!path_.empty()) env_.RemoveFile(path_);
+  }
+  void Keep() { path_.clear(); }
+
+ private:
+  base::Env& env_;
+  std::string path_;
+};
+
+}  // namespace
+
+TCopyRun::TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader& reader,
+                   CopyView& view)
+    : run_(run), env_(env), reader_(reader), view_(view), descriptors_files_(run.WorkFolder, env) {}
+
+void TCopyRun::Prepare() {
+  finished_ = false;
+  currentFile_ = nullptr;
+  const base::TSetupAnswers& answers = run_.SetupAnswers;
+  const std::string& package = run_.PackagePath;
+
+  if (!answers.Prepared) throw ECopyFatal("Не подготовлены инсталляционные данные.");
+  if (!env_.FileExists(package)) {
+    throw ECopyFatal(base::Format("Не найден файл '%s' из комплекта инсталляции.", {package}));
+  }
+
+  view_.ShowWait("Идет подготовка к копированию файлов...");
+  // The wait window goes with the preparation, whichever way it ends; a
+  // failure suspends it first, so that its box is not covered.
+  struct WaitShown {
+    CopyView& view;
+    ~WaitShown() { view.HideWait(); }
+  } waitShown{view_};
+  auto fatal = [&](const std::string& message) {
+    view_.SuspendWait();
+    throw ECopyFatal(message);
+  };
+
+  const int32_t listed = reader_.EnumerateMembers(
+      package, "*.*", [&](int32_t code, const package::ZipEntryInfo& entry) {
+        if (code != 0) return;  // the summary
+        auto info = package::TFileInfo::FromEntry(entry);
+        if (base::SameText(base::ExtractFileName(info->FileName), kDescriptorName)) {
+          descriptors_.Add(std::move(info));
+        } else {
+          members_.Add(std::move(info));
+        }
+      });
+  if (listed < 1) fatal(base::Format("Файл '%s' испорчен или поврежден.", {package}));
+  if (members_.Count() == 0) {
+    fatal(base::Format("Файл '%s' испорчен или поврежден [недоступен список файлов установки].",
+                       {package}));
+  }
+
+  bool haveCommon = false, haveUser = false;
+  for (int i = 0; i < members_.Count(); ++i) {
+    package::TFileInfo& m = *members_.Items(i);
+    if (StartsWithText(m.FileName, kCommonPrefix)) {
+      m.Group = 1;
+      haveCommon = true;
+    } else if (StartsWithText(m.FileName, kUserPrefix)) {
+      m.Group = 2;
+      haveUser = true;
+    }
+  }
+  // A section not being installed leaves the list.
+  auto dropGroup = [&](uint8_t group) {
+    for (int i = members_.Count() - 1; i >= 0; --i) {
+      if (members_.Items(i)->Group == group) members_.Delete(i);
+    }
+  };
+  if (answers.InstallCommon) {
+    if (!haveCommon) fatal("Среди установочных файлов не найдены данные для общего раздела.");
+  } else {
+    dropGroup(1);
+  }
+  if (answers.InstallUser) {
+    // The "c" of "пользовательcкого" is the Latin letter in this message.
+    if (!haveUser) fatal("Среди установочных файлов не найдены данные для пользовательcкого раздела.");
+  } else {
+    dropGroup(2);
+  }
+
+  if (!env_.DirectoryExists(run_.WorkFolder)) {
+    fatal(base::Format("Не найден временный каталог (%s).", {run_.WorkFolder}));
+  }
+  // The descriptors, each under its own member path; a descriptor that
+  // does not arrive is simply absent later.
+  for (int i = 0; i < descriptors_.Count(); ++i) {
+    reader_.ExtractMember(package, run_.WorkFolder, descriptors_.Items(i)->FileName, nullptr,
+                          nullptr, &view_.QuietHost());
+  }
+
+  view_.SetGroupName("");
+  view_.SetFileName("");
+  view_.SetTotalText("");
+}
+
+bool TCopyRun::BasesToCopy() {
+  return run_.SetupAnswers.InstallCommon && base::QuarterlyBasesAvailable(run_, env_) &&
+         !run_.SetupAnswers.StoreBasesOnCD;
+}
+
+std::string TCopyRun::SectionFolder(const package::TFileInfo& m) const {
+  return m.Group == 1 ? run_.SetupAnswers.CommonPath : run_.SetupAnswers.UserPath;
+}
+
+int TCopyRun::TotalPercent(int64_t done) const {
+  // With nothing to copy the run is complete.
+  if (bytesTotal_ <= 0) return 100;
+  return static_cast<int>(
+      std::clamp<int64_t>(Nearest(double(done) / double(bytesTotal_) * 100.0), 0, 100));
+}
+
+int64_t TCopyRun::Now() { return env_.NowUtc(); }
+
+void TCopyRun::ShowDone() {
+  view_.SetTotalText(base::Format("Всего установлено файлов %d из %d...", {done_, total_}));
+}
+
+bool TCopyRun::Run() {
+  view_.SetFileProgress(0);
+  view_.SetTotalProgress(0);
+  bytesTotal_ = packedTotal_ = bytesDone_ = 0;
+  total_ = members_.Count();
+  done_ = 0;
+  for (int i = 0; i < members_.Count(); ++i) {
+    bytesTotal_ += members_.Items(i)->Size;
+    packedTotal_ += members_.Items(i)->PackedSize;
+  }
+  const bool bases = BasesToCopy();
+  const std::string basesSource = base::ExtractFilePath(run_.PackagePath) + "Bases\\";
+  bases_.clear();
+  if (bases) {
+    std::vector<base::DirEntry> entries;
+    env_.ListDir(basesSource, &entries);
+    for (const base::DirEntry& e : entries) {
+      if (e.attributes & base::kAttrDirectory) continue;
+      bases_.push_back(e);
+      bytesTotal_ += static_cast<int64_t>(e.size);
+      packedTotal_ += static_cast<int64_t>(e.size);
+      ++total_;
+    }
+  }
+
+  // A plain file (its attribute byte exactly "archive") takes its member's
+  // time, a local DOS time: set by the reader on the open file, before it
+  // is closed, rather than by opening it again. A time that cannot be set
+  // is left.
+  reader_.SetFileTimeRule([this](const package::ZipEntryInfo& e) -> std::optional<base::FileTime> {
+    if (e.Attributes != base::kAttrArchive) return std::nullopt;
+    return env_.LocalToUtc(base::DosDateTimeToFileTime(e.DateTime));
+  });
+  const package::NotifyCallback notify = [this](int32_t code, package::ZipEntryInfo& entry) {
+    Notify(code, entry);
+  };
+  const package::BeforeExtractCallback before = [this](package::ZipEntryInfo& entry) {
+    return BeforeExtract(entry);
+  };
+  for (int i = 0; i < members_.Count(); ++i) {
+    package::TFileInfo* m = members_.Items(i);
+    currentFile_ = m;
+    if (m->Group != 0) {
+      int32_t result;
+      {
+        Timed t(env_, times_ ? &times_->extract : nullptr);
+        result = reader_.ExtractMember(run_.PackagePath, SectionFolder(*m), "..\\" + m->FileName,
+                                       notify, before, &view_.ProgressHost());
+      }
+      if (result <= 0) {
+        currentFile_ = nullptr;
+        throw ECopyFatal(base::Format("Ошибка при копировании файла (%s).", {m->FileName}));
+      }
+      ++done_;
+      Timed t(env_, times_ ? &times_->labels : nullptr);
+      ShowDone();
+    }
+    currentFile_ = nullptr;
+    if (run_.CloseConfirmed) break;
+  }
+  if (run_.CloseConfirmed) return false;
+
+  if (bases) {
+    Timed t(env_, times_ ? &times_->bases : nullptr);
+    view_.SetGroupName("Квартальные базы данных «Тарнел Зевран»");
+    const std::string target = run_.SetupAnswers.CommonPath + "Journals\\Zev32\\" + "Bases" + "\\";
+    base::ForceDirectories(env_, target);
+    for (const base::DirEntry& e : bases_) {
+      CopyDatabaseFile(basesSource + e.name, target + e.name);
+      ++done_;
+      ShowDone();
+      // An abandoned setup stops after the current file here as well.
+      if (run_.CloseConfirmed) return false;
+    }
+  }
+
+  view_.SetTotalText(base::Format("Всего установлено файлов %d", {total_}));
+  view_.SetTotalProgress(100);
+  finished_ = true;
+  return true;
+}
+
+void TCopyRun::Notify(int32_t code, package::ZipEntryInfo& entry) {
+  if (code == package::kNotifyMemberBegin) {
+    Timed t(env_, times_ ? &times_->labels : nullptr);
+    if (currentFile_) {
+      const std::string heading = descriptors_files_.Heading(currentFile_->FileName);
+      if (!heading.empty()) view_.SetGroupName(heading);
+    }
+    view_.SetFileName(entry.Name);
+  } else if (code == package::kNotifyMemberDone) {
+    Timed t(env_, times_ ? &times_->settle : nullptr);
+    // (A written plain file has its member's time already: see Run.)
+    bytesDone_ += entry.Size;
+    view_.SetTotalProgress(TotalPercent(bytesDone_));
+  }
+}
+
+bool TCopyRun::BeforeExtract(package::ZipEntryInfo& entry) {
+  const std::string destination = entry.Name;
+  if (!currentFile_) return true;
+  // The member's path again, from the destination: the section's folder
+  // replaced by the section's own first folder.
+  const std::string folder = base::IncludeTrailingBackslash(SectionFolder(*currentFile_));
+  std::string relative = destination;
+  if (relative.size() >= folder.size() &&
+      base::AnsiSameText(std::string_view(relative).substr(0, folder.size()), folder)) {
+    relative.erase(0, folder.size());
+  }
+  relative.insert(0, currentFile_->Group == 1 ? kCommonPrefix : kUserPrefix);
+
+  const std::optional<OverrideMode> rule = descriptors_files_.Rule(relative);
+  if (rule == OverrideMode::kNever) return false;
+  if (rule == OverrideMode::kOlder) {
+    base::FileTime existing = 0;
+    if (env_.GetModifiedTime(destination, &existing)) {
+      // Compared as DOS times (local, two-second steps): an equal time is
+      // replaced.
+      const uint32_t existingDos = base::FileTimeToDosDateTime(env_.UtcToLocal(existing));
+      if (entry.DateTime < existingDos) return false;
+    }
+  }
+  // The index companions of a table go with the file they index.
+  for (const char* ext : {".nsx", ".ia"}) {
+    const std::string companion = base::ChangeFileExt(destination, ext);
+    if (env_.FileExists(companion)) env_.RemoveFile(companion);
+  }
+  return true;
+}
+
+void TCopyRun::Progress(int64_t percent) {
+  if (percent < 0 || percent > 100) {
+    view_.SetFileProgress(0);
+    return;
+  }
+  view_.SetFileProgress(static_cast<int>(percent));
+  const int64_t current =
+      currentFile_ ? Nearest(double(currentFile_->Size) * 0.01 * double(percent)) : 0;
+  view_.SetTotalProgress(TotalPercent(bytesDone_ + current));
+}
+
+void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& destination) {
+  if (!env_.FileExists(source)) return;
+  const std::string readError =
+      base::Format("Ошибка чтения файла %s. Вероятно файл поврежден.", {source});
+  const std::string writeError = base::Format("Ошибка записи в файл %s.", {destination});
+
+  view_.SetFileName(destination);
+  std::unique_ptr<base::ReadableFile> in = env_.OpenRead(source);
+  if (!in) throw base::EInOutError(readError);
+  // The new content goes beside the old file and replaces it only when
+  // complete, so that a failure leaves the old file as it was.
+  const std::string temporary = base::FreeNameBeside(env_, destination);
+  RemoveUnlessKept cleanup(env_, temporary);  // after the file below is closed
+  std::unique_ptr<base::WritableFile> out = env_.OpenWrite(temporary);
+  if (!out) throw base::EInOutError(writeError);
+  view_.SetFileProgress(0);
+
+  std::vector<uint8_t> buffer(kCopyBuffer);
+  const uint64_t size = in->Size();
+  uint64_t position = 0;
+  while (position < size) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(size - position, kCopyChunk));
+    size_t got = 0;
+    if (!in->ReadAt(position, buffer.data(), n, &got) || got < n) {
+      throw base::EInOutError(readError);
+    }
+    if (!out->Write(buffer.data(), n)) throw base::EInOutError(writeError);
+    position += n;
+    bytesDone_ += static_cast<int64_t>(n);
+    view_.SetTotalProgress(TotalPercent(bytesDone_));
+    view_.SetFileProgress(static_cast<int>(Nearest(double(position) / double(size) * 100.0)));
+    view_.DispatchMessages();
+  }
+  if (!out->Close()) throw base::EInOutError(writeError);
+  out.reset();
+  if (!env_.MoveOver(temporary, destination)) throw base::EInOutError(writeError);
+  cleanup.Keep();
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "launcher/ui/copy_step.h"
+
+#include "base/messages.h"
+
+namespace launcher {
+
+void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
+  form_ = std::make_unique<engine::TProgressForm>(run, platform_.env, platform_.messages,
+                                                  host.Handle());
+  run.ProgressForm = form_.get();
+  bool finished = false;
+  try {
+    form_->Prepare();
+    form_->ShowForm();
+    finished = form_->Run();
+  } catch (const engine::ECopyFatal& e) {
+    Fatal(run, host, e.Message());
+    return;
+  } catch (const base::EError& e) {
+    // A database file: shown as the top-level error handler shows a
+    // failure; the run stops, and the unfinished window stays.
+    base::ShowStop(platform_.messages, e.Message());
+    return;
+  }
+  if (!finished) {
+    // The setup was abandoned during the run.
+    host.RequestClose();
+    return;
+  }
+  form_->Close();
+  run.ProgressForm = nullptr;
+  form_.reset();
+  host.CopyFinished();
+}
+
+void CopyRunStep::Fatal(base::TSetupRun& run, RunHost& host, const std::string& text) {
+  base::ShowError(platform_.messages, text);
+  run.ProgressForm = nullptr;
+  form_.reset();
+  host.EndFatal();
+}
+
+}  // namespace launcher

@@ -1,0 +1,15 @@
+#include "launcher/ui/final_step.h"
+
+namespace launcher {
+
+void FinalWindowStep::Show(base::TSetupRun& run, RunHost& host) {
+  form_ = std::make_unique<engine::TFinalForm>(run, platform_.env, platform_.messages,
+                                               platform_.processes, host.Handle());
+  run.FinalForm = form_.get();
+  form_->OnEnd = [&host] { host.EndRun(); };
+  form_->OnCloseBox = [&host] { host.EndRun(); };
+  form_->ShowForm();
+  if (run.Unattended) form_->OkBtn->Click();
+}
+
+}  // namespace launcher
