@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "base/text.h"
+#include "engine/copy/prefetch.h"
 
 namespace engine {
 namespace {
@@ -194,19 +195,48 @@ bool TCopyRun::Run() {
   // time, a local DOS time: set by the reader on the open file, before it
   // is closed, rather than by opening it again. A time that cannot be set
   // is left.
-  reader_.SetFileTimeRule([this](const package::ZipEntryInfo& e) -> std::optional<base::FileTime> {
+  const package::FileTimeRule timeRule = [this](const package::ZipEntryInfo& e) -> std::optional<base::FileTime> {
     if (e.Attributes != base::kAttrArchive) return std::nullopt;
     return env_.LocalToUtc(base::DosDateTimeToFileTime(e.DateTime));
-  });
+  };
+  reader_.SetFileTimeRule(timeRule);
   const package::NotifyCallback notify = [this](int32_t code, package::ZipEntryInfo& entry) {
     Notify(code, entry);
   };
   const package::BeforeExtractCallback before = [this](package::ZipEntryInfo& entry) {
     return BeforeExtract(entry);
   };
+  // Members decoded ahead on another thread; the reader takes what is
+  // ready. The lookup goes before the prefetch does, whatever ends the run.
+  std::unique_ptr<MemberPrefetch> prefetch;
+  struct LookupReset {
+    package::PackageReader& reader;
+    ~LookupReset() { reader.SetPreparedLookup(nullptr); }
+  } lookupReset{reader_};
+  if (prefetch_) {
+    std::vector<MemberPrefetch::Job> jobs(static_cast<size_t>(members_.Count()));
+    for (int i = 0; i < members_.Count(); ++i) {
+      const package::TFileInfo& m = *members_.Items(i);
+      if (m.Group == 0 || m.FileName.empty() || m.FileName.back() == '\\') continue;
+      std::string rel = m.FileName;
+      const size_t slash = rel.find('\\');
+      if (slash != std::string::npos && slash != 0) rel.erase(0, slash + 1);
+      jobs[static_cast<size_t>(i)] = {m.FileName, base::IncludeTrailingBackslash(SectionFolder(m)) + rel};
+    }
+    prefetch = std::make_unique<MemberPrefetch>(env_, run_.PackagePath, std::move(jobs), timeRule);
+    reader_.SetPreparedLookup([&prefetch](const std::string& target, bool* inPlace, std::string* file) {
+      return prefetch->Take(target, inPlace, file);
+    });
+  }
   for (int i = 0; i < members_.Count(); ++i) {
     package::TFileInfo* m = members_.Items(i);
     currentFile_ = m;
+    if (prefetch) {
+      // Waiting for the worker, the file bar follows its decoding.
+      prefetch->Reach(
+          static_cast<size_t>(i), [this] { view_.DispatchMessages(); },
+          [this](int percent) { view_.ProgressHost().SendProgress(percent); });
+    }
     if (m->Group != 0) {
       int32_t result;
       {

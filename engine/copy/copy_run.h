@@ -112,6 +112,9 @@ class TCopyRun {
 
   // Timing of the parts (for the benchmark); null: none.
   void SetTimes(CopyTimes* times) { times_ = times; }
+  // Members are decoded ahead on a second thread (engine/copy/prefetch.h):
+  // the Env must then be safe to use from two threads. Off by default.
+  void SetPrefetch(bool on) { prefetch_ = on; }
 
  private:
   // The quarterly databases are copied: a full or common installation
@@ -142,6 +145,7 @@ class TCopyRun {
   int total_ = 0;
   int done_ = 0;
   CopyTimes* times_ = nullptr;
+  bool prefetch_ = false;
 };
 
 }  // namespace engine

@@ -569,6 +569,42 @@ int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data, con
 
 }  // namespace
 
+int32_t PackageReader::PrepareMember(const std::string& path, const std::string& name,
+                                     const std::string& written,
+                                     const std::function<bool(int percent)>& keepGoing) {
+  OpenPackage pkg;
+  if (int32_t r = Open(path, &pkg)) return r;
+  const Directory& dir = *pkg.dir;
+  const DirectoryMember* m = nullptr;
+  for (uint32_t i : dir.Match(name)) {
+    if (!dir.members[i].IsFolder() && base::AnsiSameText(dir.members[i].name, name)) {
+      m = &dir.members[i];
+      break;
+    }
+  }
+  if (!m) return kBadArguments;
+  uint64_t data = 0;
+  if (int32_t r = LocateData(*pkg.file, *m, &data)) return r;
+  std::unique_ptr<base::WritableFile> out = env_.OpenWrite(written);
+  if (!out) return kWriteError;
+  BorrowedBuffers buffers(spare_buffers_);
+  const uint64_t packed = m->packed_size;
+  const MemberInput::RefillHook hook = [&keepGoing, packed](uint64_t consumed) -> int32_t {
+    const int percent = packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
+    return keepGoing && !keepGoing(percent) ? kAborted : kOk;
+  };
+  int32_t r = Decode(*pkg.file, data, *m, out.get(), hook, *buffers);
+  if (r == kOk && file_time_rule_) {
+    ZipEntryInfo entry{};
+    dir.Fill(&entry, written, *m);
+    if (const std::optional<base::FileTime> time = file_time_rule_(entry)) out->SetModifiedTime(*time);
+  }
+  if (r == kOk && !out->Close()) r = kWriteError;
+  out.reset();
+  if (r != kOk) env_.RemoveFile(written);
+  return r;
+}
+
 int32_t PackageReader::ExtractMember(const std::string& path, const std::string& destination,
                                      const std::string& spec, const NotifyCallback& notify,
                                      const BeforeExtractCallback& before, ExtractHost* host) {
@@ -619,12 +655,26 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
     } else if (m.IsFolder()) {
       if (!base::ForceDirectories(env_, target)) r = kWriteError;
     } else {
+      std::string prepared;
+      bool inPlace = false;
+      const bool ready = prepared_lookup_ && prepared_lookup_(target, &inPlace, &prepared);
       // One look at the destination serves the before-extract question and
       // the way the file is written.
       uint32_t attributes = 0;
-      const bool exists = env_.GetAttributes(target, &attributes);
-      if (before && exists && !(attributes & base::kAttrDirectory) && !before(entry)) {
+      if (ready && inPlace) {
+        run.Complete();  // written where nothing was
+      } else if (const bool exists = env_.GetAttributes(target, &attributes);
+                 before && exists && !(attributes & base::kAttrDirectory) && !before(entry)) {
         skipped = true;
+        if (ready) env_.RemoveFile(prepared);
+      } else if (ready) {
+        // Checked content beside the destination takes its place.
+        if (!env_.MoveOver(prepared, target)) {
+          env_.RemoveFile(prepared);
+          r = kWriteError;
+        } else {
+          run.Complete();
+        }
       } else {
         uint64_t data = 0;
         r = LocateData(file, m, &data);

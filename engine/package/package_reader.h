@@ -109,6 +109,14 @@ using BeforeExtractCallback = std::function<bool(ZipEntryInfo& entry)>;
 // The modification time a file written for a member takes (asked once its
 // content is complete), or nullopt to leave it the time of its writing.
 using FileTimeRule = std::function<std::optional<base::FileTime>(const ZipEntryInfo& entry)>;
+// Content decoded ahead of its extraction (see PrepareMember), taken for a
+// file member's destination before anything else is done with it. True
+// when the complete, checked content is ready: either written at the
+// destination itself, which did not exist (*inPlace; the member counts as
+// written), or waiting in *file beside it, to take its place if the
+// before-extract question lets it (else it is removed).
+using PreparedLookup =
+    std::function<bool(const std::string& target, bool* inPlace, std::string* file)>;
 
 // The window side of an extraction. The reader calls it while it decodes:
 // at every 4096-byte refill of its input and once before each member.
@@ -191,6 +199,17 @@ class PackageReader {
   // the time of their writing). Set on the open file, before it is closed.
   void SetFileTimeRule(FileTimeRule rule) { file_time_rule_ = std::move(rule); }
 
+  // Decodes the file member `name` (its whole name in the package) into
+  // `written`, a new file, and gives it the time rule's time. A reader code;
+  // on failure nothing is left behind. `keepGoing` is told the member's
+  // percent at every refill: false stops the decoding (kAborted). Nothing
+  // is reported to a window: another thread may use it, with its own
+  // reader.
+  int32_t PrepareMember(const std::string& path, const std::string& name, const std::string& written,
+                        const std::function<bool(int percent)>& keepGoing);
+  // Where ExtractMember looks for prepared content (none by default).
+  void SetPreparedLookup(PreparedLookup lookup) { prepared_lookup_ = std::move(lookup); }
+
   // The parsed central directory, and the package file itself, are kept
   // between calls on the same, unchanged package; this drops them.
   void ForgetCache();
@@ -205,6 +224,7 @@ class PackageReader {
   std::shared_ptr<const Directory> cache_;
   std::shared_ptr<base::ReadableFile> cache_file_;
   FileTimeRule file_time_rule_;
+  PreparedLookup prepared_lookup_;
   std::unique_ptr<DecodeBuffers> spare_buffers_;
   std::string cache_path_;
   // The extraction in progress: its token and when it last dispatched

@@ -37,13 +37,16 @@ const std::vector<Member> kPackage = {
     {"User\\Bin\\_setup.dir", "[Directory]\r\nDescription=Программы\r\n"},
 };
 
-class CopyRunTest : public ::testing::Test {
+// Every run of this fixture goes both ways: on the window thread alone,
+// and with the members decoded ahead on a second thread.
+class CopyRunTest : public ::testing::TestWithParam<bool> {
  protected:
   CopyRunTest() : env_(base::Env::Default()), reader_(env_) {}
 
   // Prepares and runs; the fatal message, or "" when the run went through.
   std::string PrepareAndRun(bool* finished = nullptr) {
     copy_ = std::make_unique<TCopyRun>(l_.run, env_, reader_, view_);
+    copy_->SetPrefetch(GetParam());
     view_.run = copy_.get();
     try {
       copy_->Prepare();
@@ -62,7 +65,7 @@ class CopyRunTest : public ::testing::Test {
   std::unique_ptr<TCopyRun> copy_;
 };
 
-TEST_F(CopyRunTest, PreparationFailures) {
+TEST_P(CopyRunTest, PreparationFailures) {
   const std::string zip = testing_copy::BuildPackage(kPackage);
   const struct {
     const char* name;
@@ -125,7 +128,7 @@ TEST_F(CopyRunTest, PreparationFailures) {
   }
 }
 
-TEST_F(CopyRunTest, SectionsListsAndTotals) {
+TEST_P(CopyRunTest, SectionsListsAndTotals) {
   const struct {
     bool common, user;
     std::vector<std::string> members, commonFiles, userFiles;
@@ -183,7 +186,7 @@ TEST_F(CopyRunTest, SectionsListsAndTotals) {
   EXPECT_EQ(view.files[1], l.Common() + "a.txt");
 }
 
-TEST_F(CopyRunTest, ReinstallFollowsTheRules) {
+TEST_P(CopyRunTest, ReinstallFollowsTheRules) {
   const uint32_t t = Dos("2021-06-01 12:00:00");
   l_.WritePackage({
       {"Common\\_setup.dir", "[Directory]\r\nOverride=Always\r\n"},
@@ -256,7 +259,7 @@ TEST_F(CopyRunTest, ReinstallFollowsTheRules) {
 // disk): the run stops with its message, the file the member was to
 // replace stays as it was, nothing is left beside it, and what follows is
 // not touched.
-TEST_F(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
+TEST_P(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
   const std::string big(200000, 'n');
   const struct {
     const char* name;
@@ -282,6 +285,7 @@ TEST_F(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     RecordingView view;
     package::PackageReader reader(env);
     TCopyRun copy(l.run, env, reader, view);
+    copy.SetPrefetch(GetParam());
     copy.Prepare();
     std::string message;
     try {
@@ -297,7 +301,7 @@ TEST_F(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
   }
 }
 
-TEST_F(CopyRunTest, QuarterlyDatabases) {
+TEST_P(CopyRunTest, QuarterlyDatabases) {
   const std::string big(300000, 'q');  // three blocks
   const struct {
     const char* name;
@@ -345,7 +349,7 @@ TEST_F(CopyRunTest, QuarterlyDatabases) {
   }
 }
 
-TEST_F(CopyRunTest, DatabaseCopyFailuresKeepTheOldFile) {
+TEST_P(CopyRunTest, DatabaseCopyFailuresKeepTheOldFile) {
   const std::string big(300000, 'q');
   const struct {
     const char* name;
@@ -373,6 +377,7 @@ TEST_F(CopyRunTest, DatabaseCopyFailuresKeepTheOldFile) {
     RecordingView view;
     package::PackageReader reader(env);
     TCopyRun copy(l.run, env, reader, view);
+    copy.SetPrefetch(GetParam());
     copy.Prepare();
     std::string message;
     try {
@@ -389,7 +394,7 @@ TEST_F(CopyRunTest, DatabaseCopyFailuresKeepTheOldFile) {
   }
 }
 
-TEST_F(CopyRunTest, CloseConfirmedStopsAfterTheCurrentMember) {
+TEST_P(CopyRunTest, CloseConfirmedStopsAfterTheCurrentMember) {
   l_.WritePackage({{"Common\\a.txt", "a"}, {"Common\\b.txt", "b"}, {"User\\c.txt", "c"}});
   l_.dir.Write("dist\\Bases\\2024.dbf", "base");
   // The close arrives while the first member is being extracted.
@@ -405,7 +410,7 @@ TEST_F(CopyRunTest, CloseConfirmedStopsAfterTheCurrentMember) {
   EXPECT_EQ(copy_->Done(), 1);
 }
 
-TEST_F(CopyRunTest, ProgressValues) {
+TEST_P(CopyRunTest, ProgressValues) {
   std::string big;
   for (int i = 0; big.size() < 400000; ++i) big += std::to_string(i * 7919 % 100003) + ";";
   l_.WritePackage({{"Common\\a.txt", std::string(1000, 'a')}, {"Common\\big.bin", big},
@@ -414,12 +419,15 @@ TEST_F(CopyRunTest, ProgressValues) {
   view_.onDispatch = [&] { filePercents.push_back(view_.filePercent); };
   ASSERT_EQ(PrepareAndRun(), "");
   // The total bar never goes back and ends full; the file bar moved
-  // through the big member.
+  // through the big member (decoded on the window thread; decoded ahead,
+  // it may be ready before the run reaches it).
   EXPECT_TRUE(std::is_sorted(view_.totals.begin(), view_.totals.end()));
   EXPECT_EQ(view_.totals.back(), 100);
-  EXPECT_GT(std::count_if(filePercents.begin(), filePercents.end(),
-                          [](int p) { return p > 0 && p < 100; }),
-            3);
+  if (!GetParam()) {
+    EXPECT_GT(std::count_if(filePercents.begin(), filePercents.end(),
+                            [](int p) { return p > 0 && p < 100; }),
+              3);
+  }
   // Outside 0..100 the file bar goes to 0; with no current file only the
   // bytes done count.
   copy_->Progress(101);
@@ -441,6 +449,11 @@ TEST_F(CopyRunTest, ProgressValues) {
   EXPECT_EQ(std::count(view.totals.begin(), view.totals.end(), 100),
             static_cast<long>(view.totals.size()) - 1);  // all but the first 0
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CopyRunTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& way) {
+                           return way.param ? "DecodedAhead" : "WindowThreadOnly";
+                         });
 
 }  // namespace
 }  // namespace engine

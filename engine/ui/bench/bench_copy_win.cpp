@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/env.h"
@@ -29,11 +30,13 @@ struct Figure {
   int64_t calls = 0;
 };
 std::map<std::string, Figure> g_figures;
+std::mutex g_figuresMutex;  // the copy run's second thread times its calls too
 
 class Clock {
  public:
   Clock(base::Env& env, const char* what) : env_(env), what_(what), start_(env.NowUtc()) {}
   ~Clock() {
+    std::lock_guard<std::mutex> lock(g_figuresMutex);
     Figure& f = g_figures[what_];
     f.ticks += env_.NowUtc() - start_;
     ++f.calls;
@@ -170,6 +173,8 @@ int wmain(int argc, wchar_t** argv) {
   {
     engine::TProgressForm form(run, env, messages, nullptr);
     form.Copy().SetTimes(&copyTimes);
+    // BENCH_NO_PREFETCH=1: everything on the window thread, for comparison.
+    form.Copy().SetPrefetch(_wgetenv(L"BENCH_NO_PREFETCH") == nullptr);
     form.SetTimes(&windowTimes);
     const int64_t t0 = env.NowUtc();
     try {

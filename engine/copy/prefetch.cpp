@@ -1,0 +1,196 @@
+#include "engine/copy/prefetch.h"
+
+#include <chrono>
+
+#include "base/strings.h"
+
+namespace engine {
+namespace {
+
+// How many members past the current one may be decoded ahead.
+constexpr size_t kLead = 8;
+// How often the window thread dispatches messages while it waits or works
+// ahead.
+constexpr int64_t kDispatchTicks = 20 * 10000;
+
+}  // namespace
+
+MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, std::vector<Job> jobs,
+                               package::FileTimeRule timeRule)
+    : env_(env),
+      packagePath_(std::move(packagePath)),
+      jobs_(std::move(jobs)),
+      states_(jobs_.size(), State::kOpen),
+      files_(jobs_.size()),
+      inPlace_(jobs_.size()),
+      percents_(jobs_.size()),
+      ownReader_(env),
+      timeRule_(std::move(timeRule)) {
+  // Jobs without a name are the run's alone.
+  for (size_t i = 0; i < jobs_.size(); ++i) {
+    if (jobs_[i].name.empty()) states_[i] = State::kTaken;
+  }
+  ownReader_.SetFileTimeRule(timeRule_);
+  worker_ = std::thread([this] { Work(); });
+}
+
+MemberPrefetch::~MemberPrefetch() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  worker_.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (size_t i = 0; i < jobs_.size(); ++i) Discard(i);
+}
+
+bool MemberPrefetch::ClaimNext(size_t* index) {
+  if (stop_) return false;
+  const size_t first = reached_ ? current_ + 1 : 1;
+  for (size_t i = first; i < jobs_.size() && i <= current_ + kLead; ++i) {
+    if (states_[i] != State::kOpen) continue;
+    // Only into folders that exist: what the run creates, it creates.
+    if (!env_.DirectoryExists(base::ExtractFilePath(jobs_[i].target))) continue;
+    states_[i] = State::kWorking;
+    *index = i;
+    return true;
+  }
+  return false;
+}
+
+void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
+                                const std::function<bool()>& keepGoing) {
+  // Where nothing is yet, the member is written in place; an existing file
+  // stays as it is until the run decides.
+  const std::string& target = jobs_[index].target;
+  uint32_t attributes = 0;
+  const bool inPlace = !env_.GetAttributes(target, &attributes);
+  const std::string file = inPlace ? target : base::FreeNameBeside(env_, target);
+  const int32_t r = reader.PrepareMember(packagePath_, jobs_[index].name, file, [&](int percent) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      percents_[index] = percent;
+    }
+    return keepGoing();
+  });
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (r != package::kOk) {
+      // The run extracts it itself, and meets the failure there.
+      states_[index] = State::kFailed;
+    } else {
+      states_[index] = State::kReady;
+      files_[index] = file;
+      inPlace_[index] = inPlace;
+      ++prepared_;
+      // Passed over, or stopped, while it was decoded.
+      if (stop_ || (reached_ && index < current_)) Discard(index);
+    }
+  }
+  changed_.notify_all();
+}
+
+void MemberPrefetch::Work() {
+  package::PackageReader reader(env_);
+  reader.SetFileTimeRule(timeRule_);
+  const std::function<bool()> keepGoing = [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !stop_;
+  };
+  for (;;) {
+    size_t index = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || ClaimNext(&index); });
+      if (stop_) return;
+    }
+    PrepareJob(reader, index, keepGoing);
+  }
+}
+
+void MemberPrefetch::Discard(size_t index) {
+  if (states_[index] == State::kReady) {
+    env_.RemoveFile(files_[index]);
+    files_[index].clear();
+    states_[index] = State::kRemoved;
+  }
+}
+
+int MemberPrefetch::ShownPercent() {
+  if (!reached_ || current_ >= jobs_.size() || percents_[current_] == shown_) return -1;
+  shown_ = percents_[current_];
+  return shown_;
+}
+
+void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
+                           const std::function<void(int percent)>& progress) {
+  int64_t lastDispatch = env_.NowUtc();
+  // Called without the lock: the window's work may take a while.
+  auto dispatchNow = [&] {
+    const int64_t now = env_.NowUtc();
+    if (now - lastDispatch < kDispatchTicks) return;
+    lastDispatch = now;
+    int percent;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      percent = ShownPercent();
+    }
+    if (percent >= 0 && progress) progress(percent);
+    if (dispatch) dispatch();
+  };
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (size_t i = reached_ ? current_ : 0; i < index && i < jobs_.size(); ++i) Discard(i);
+  current_ = index;
+  reached_ = true;
+  shown_ = -1;
+  changed_.notify_all();
+  if (index >= jobs_.size()) return;
+  if (states_[index] == State::kOpen) {
+    states_[index] = State::kTaken;  // the run extracts it itself
+    return;
+  }
+  // The worker is on it: work ahead meanwhile rather than wait.
+  while (states_[index] == State::kWorking) {
+    size_t next = 0;
+    if (ClaimNext(&next)) {
+      lock.unlock();
+      PrepareJob(ownReader_, next, [&] {
+        dispatchNow();
+        return true;
+      });
+      lock.lock();
+      continue;
+    }
+    changed_.wait_for(lock, std::chrono::milliseconds(20));
+    lock.unlock();
+    dispatchNow();
+    lock.lock();
+  }
+}
+
+bool MemberPrefetch::Take(const std::string& target, bool* inPlace, std::string* file) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!reached_ || current_ >= jobs_.size() || states_[current_] != State::kReady ||
+      jobs_[current_].target != target) {
+    return false;
+  }
+  *file = files_[current_];
+  *inPlace = inPlace_[current_];
+  files_[current_].clear();
+  states_[current_] = State::kTaken;
+  ++taken_;
+  return true;
+}
+
+int MemberPrefetch::Prepared() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return prepared_;
+}
+
+int MemberPrefetch::Taken() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return taken_;
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// Members decoded ahead of the copy run, so that both of a machine's cores
+// work: while the window thread extracts one member, a worker thread
+// decodes the next ones: at their destination where nothing is yet,
+// otherwise into a file beside it. When the run reaches a member that is
+// ready, the reader takes it as written, or puts the file beside in place
+// if the override rules let it (PackageReader::SetPreparedLookup); the
+// window thread's order of members, notifications, override rules and
+// failures stays as it was.
+//
+// Only what a run would write anyway is decoded ahead, and only into
+// folders that exist already: a member whose decoding ahead fails is simply
+// extracted by the run as usual (which then reports the failure as it
+// always did). Whatever the run does not take (it stopped, or an override
+// rule kept the existing file) is removed; nothing is left behind.
+//
+// While the next member is still being decoded by the worker, the window
+// thread does not sit idle: it decodes one of the members after it ahead as
+// well, dispatching its messages as it goes.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/env.h"
+#include "engine/package/package_reader.h"
+
+namespace engine {
+
+class MemberPrefetch {
+ public:
+  struct Job {
+    std::string name;    // the member's whole name in the package
+    std::string target;  // where the run extracts it
+  };
+
+  // The worker starts at once, with its own reader of `packagePath` made
+  // with `env` (which must be safe to use from two threads) and the time
+  // rule of the run's reader.
+  MemberPrefetch(base::Env& env, std::string packagePath, std::vector<Job> jobs,
+                 package::FileTimeRule timeRule);
+  // Stops the worker and removes every prepared file not taken.
+  ~MemberPrefetch();
+  MemberPrefetch(const MemberPrefetch&) = delete;
+  MemberPrefetch& operator=(const MemberPrefetch&) = delete;
+
+  // The run is at job `index` (jobs are reached in order; a job may be
+  // passed over). While the worker still decodes it, `dispatch` keeps the
+  // window alive and `progress` is told the job's percent as it grows.
+  void Reach(size_t index, const std::function<void()>& dispatch,
+             const std::function<void(int percent)>& progress);
+  // The lookup for the run's reader (package::PreparedLookup): the prepared
+  // file of the job reached, when it is ready and its target is `target`.
+  // It is then the run's.
+  bool Take(const std::string& target, bool* inPlace, std::string* file);
+
+  // Counts, for the benchmark and tests.
+  int Prepared() const;
+  int Taken() const;
+
+ private:
+  enum class State { kOpen, kWorking, kReady, kFailed, kTaken, kRemoved };
+
+  void Work();
+  // Claims the first open job after the current one within the lead, or
+  // returns false. Called with the lock held.
+  bool ClaimNext(size_t* index);
+  // Decodes job `index` (claimed) outside the lock and records the result.
+  void PrepareJob(package::PackageReader& reader, size_t index, const std::function<bool()>& keepGoing);
+  int ShownPercent();  // the current job's percent to show, or -1 (lock held)
+  void Discard(size_t index);  // with the lock held
+
+  base::Env& env_;
+  const std::string packagePath_;
+  std::vector<Job> jobs_;
+  std::vector<State> states_;
+  std::vector<std::string> files_;   // a ready job's file: its target or beside it
+  std::vector<bool> inPlace_;        // ... its target, which did not exist
+  std::vector<int> percents_;        // how far the decoding of each job is
+  int shown_ = -1;                   // the current job's percent last shown
+  package::PackageReader ownReader_;    // the window thread's, for its work ahead
+  package::FileTimeRule timeRule_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t current_ = 0;
+  bool reached_ = false;
+  bool stop_ = false;
+  int prepared_ = 0;
+  int taken_ = 0;
+  std::thread worker_;
+};
+
+}  // namespace engine

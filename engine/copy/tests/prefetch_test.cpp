@@ -1,0 +1,121 @@
+// Members decoded ahead: where each goes (in place where nothing was,
+// beside an existing file), what the run takes, and that nothing it does
+// not take is left, whichever way the run ends.
+#include "engine/copy/prefetch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "base/testing/fault_env.h"
+#include "engine/copy/tests/copy_test_support.h"
+
+namespace engine {
+namespace {
+
+using testing_support::FaultEnv;
+
+class PrefetchTest : public ::testing::Test {
+ protected:
+  PrefetchTest() : env_(base::Env::Default()) {
+    dir_.Write("_setup.dat", testing_copy::BuildPackage({{"Common\\a.txt", "new a"},
+                                                         {"Common\\b.txt", "new b"},
+                                                         {"Common\\c.txt", "new c"},
+                                                         {"Common\\d.txt", "new d"}}));
+    dir_.Write("out\\c.txt", "old c");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+      jobs_.push_back({std::string("Common\\") + name, dir_ / "out\\" + name});
+    }
+  }
+
+  // Waits (a few seconds at most) until the worker has prepared n jobs.
+  static void WaitPrepared(const MemberPrefetch& p, int n) {
+    for (int i = 0; i < 500 && p.Prepared() < n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(p.Prepared(), n);
+  }
+
+  std::vector<std::string> Files() {
+    std::vector<base::DirEntry> entries;
+    env_.ListDir(dir_ / "out", &entries);
+    std::vector<std::string> names;
+    for (const base::DirEntry& e : entries) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing_support::TempDir dir_;
+  FaultEnv env_;
+  std::vector<MemberPrefetch::Job> jobs_;
+};
+
+TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
+  MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
+  // The run is at the first job: the worker prepares the next ones (the
+  // first is the run's own).
+  p.Reach(0, nullptr, nullptr);
+  WaitPrepared(p, 3);
+  bool inPlace = false;
+  std::string file;
+  EXPECT_FALSE(p.Take(jobs_[0].target, &inPlace, &file));
+  p.Reach(1, nullptr, nullptr);
+  EXPECT_FALSE(p.Take(jobs_[2].target, &inPlace, &file));  // not the job reached
+  ASSERT_TRUE(p.Take(jobs_[1].target, &inPlace, &file));
+  EXPECT_TRUE(inPlace);
+  EXPECT_EQ(file, jobs_[1].target);
+  EXPECT_EQ(dir_.Read("out\\b.txt"), "new b");
+  // An existing file stays as it is until the run puts the new one in place.
+  p.Reach(2, nullptr, nullptr);
+  ASSERT_TRUE(p.Take(jobs_[2].target, &inPlace, &file));
+  EXPECT_FALSE(inPlace);
+  EXPECT_NE(file, jobs_[2].target);
+  EXPECT_EQ(dir_.Read("out\\c.txt"), "old c");
+  std::string content;
+  ASSERT_TRUE(base::ReadFileToString(env_, file, &content));
+  EXPECT_EQ(content, "new c");
+  env_.RemoveFile(file);  // the run's now
+  EXPECT_EQ(p.Taken(), 2);
+}
+
+// Whatever the run did not take goes: a job passed over (an override rule
+// kept its file), and the jobs after the last one reached (the run
+// stopped). Files that were there before are never touched.
+TEST_F(PrefetchTest, WhatIsNotTakenIsRemoved) {
+  {
+    MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
+    p.Reach(0, nullptr, nullptr);
+    WaitPrepared(p, 3);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"b.txt", "c.txt", "c.txt.~0", "d.txt"}));
+    p.Reach(3, nullptr, nullptr);  // b and c passed over
+    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "d.txt"}));
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"c.txt"});
+  EXPECT_EQ(dir_.Read("out\\c.txt"), "old c");
+}
+
+// A job that cannot be decoded ahead is left to the run, with nothing
+// written; a folder that does not exist is never created.
+TEST_F(PrefetchTest, FailuresAndMissingFoldersAreTheRunsToMeet) {
+  env_.Fail(testing_support::Op::kWrite, "b.txt");
+  jobs_[3].target = dir_ / "missing\\d.txt";
+  {
+    MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
+    p.Reach(0, nullptr, nullptr);
+    WaitPrepared(p, 1);  // c only
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(p.Prepared(), 1);
+    bool inPlace = false;
+    std::string file;
+    p.Reach(1, nullptr, nullptr);
+    EXPECT_FALSE(p.Take(jobs_[1].target, &inPlace, &file));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "c.txt.~0"}));
+  }
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "missing"));
+  EXPECT_EQ(Files(), std::vector<std::string>{"c.txt"});
+}
+
+}  // namespace
+}  // namespace engine
