@@ -6,7 +6,7 @@
 namespace base {
 namespace {
 
-MessagePump g_pump = nullptr;
+MessagePump currentPump = nullptr;
 
 std::vector<AppMessageHandler*>& Handlers() {
   static std::vector<AppMessageHandler*> handlers;
@@ -15,11 +15,11 @@ std::vector<AppMessageHandler*>& Handlers() {
 
 }  // namespace
 
-void SetMessagePump(MessagePump pump) { g_pump = pump; }
+void SetMessagePump(MessagePump pump) { currentPump = pump; }
 
 void ProcessPendingMessages() {
-  if (g_pump) {
-    g_pump();
+  if (currentPump) {
+    currentPump();
   } else {
     ProcessPlatformMessages();
   }

@@ -38,12 +38,12 @@ class ComPtr {
   T* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
   // Releases the interface held and hands out the slot for a call that
-  // returns a new reference: Create(IID_..., ptr.out()).
-  void** out() {
+  // returns a new reference: Create(IID_..., ptr.Out()).
+  void** Out() {
     reset();
     return reinterpret_cast<void**>(&p_);
   }
-  T** outTyped() {
+  T** OutTyped() {
     reset();
     return &p_;
   }
@@ -67,7 +67,7 @@ class ComScope {
   }
   ComScope(const ComScope&) = delete;
   ComScope& operator=(const ComScope&) = delete;
-  bool ok() const { return ok_; }
+  bool Ok() const { return ok_; }
 
  private:
   bool ok_;

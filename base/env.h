@@ -160,7 +160,7 @@ class Env {
 class EnvWrapper : public Env {
  public:
   explicit EnvWrapper(Env& target = Env::Default()) : target_(&target) {}
-  Env& target() const { return *target_; }
+  Env& Target() const { return *target_; }
 
   bool FileExists(const std::string& p) override { return target_->FileExists(p); }
   bool DirectoryExists(const std::string& p) override { return target_->DirectoryExists(p); }

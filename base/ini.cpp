@@ -259,10 +259,6 @@ int64_t TIniFile::ReadInteger(const std::string& section, const std::string& key
   return StrToIntDef(v, def);
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
-  return ReadInteger(section, key, def ? 1 : 0) != 0;
-}
-
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   Document doc = LoadForWrite(*env_, path_);
@@ -299,10 +295,6 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int64_t value) {
   WriteString(section, key, IntToStr(value));
-}
-
-void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
-  WriteString(section, key, value ? "1" : "0");
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {

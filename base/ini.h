@@ -49,14 +49,11 @@ class TIniFile {
                          const std::string& def) const;
   // Decimal text (also "0x" hexadecimal) or `def`.
   int64_t ReadInteger(const std::string& section, const std::string& key, int64_t def) const;
-  // A value is true when it reads as a non-zero integer.
-  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
   // Throw EInOutError "Нельзя произвести запись в  <file>" (two spaces, as
   // the profile-file writer words it) when the file cannot be written.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int64_t value);
-  void WriteBool(const std::string& section, const std::string& key, bool value);
 
   // Section names in file order (duplicates included, as the file has
   // them; empty names left out).

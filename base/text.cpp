@@ -79,35 +79,35 @@ char16_t UnicodeLower(char16_t u) {
 }
 
 struct Tables {
-  std::array<unsigned char, 65536> from_unicode_1251{};  // 0 = none
-  std::array<unsigned char, 65536> from_unicode_866{};
+  std::array<unsigned char, 65536> fromUnicode1251{};  // 0 = none
+  std::array<unsigned char, 65536> fromUnicode866{};
   std::array<char, 256> upper{};
   std::array<char, 256> lower{};
-  std::array<char, 256> oem_to_ansi{};
-  std::array<char, 256> ansi_to_oem{};
+  std::array<char, 256> oemToAnsi{};
+  std::array<char, 256> ansiToOem{};
 
   Tables() {
     for (int b = 1; b < 128; ++b) {
-      from_unicode_1251[b] = static_cast<unsigned char>(b);
-      from_unicode_866[b] = static_cast<unsigned char>(b);
+      fromUnicode1251[b] = static_cast<unsigned char>(b);
+      fromUnicode866[b] = static_cast<unsigned char>(b);
     }
     for (int b = 128; b < 256; ++b) {
-      from_unicode_1251[kCp1251[b - 128]] = static_cast<unsigned char>(b);
-      from_unicode_866[kCp866[b - 128]] = static_cast<unsigned char>(b);
+      fromUnicode1251[kCp1251[b - 128]] = static_cast<unsigned char>(b);
+      fromUnicode866[kCp866[b - 128]] = static_cast<unsigned char>(b);
     }
     for (int b = 0; b < 256; ++b) {
       char16_t u = AnsiCharToUnicode(static_cast<unsigned char>(b));
-      unsigned char up = from_unicode_1251[UnicodeUpper(u)];
-      unsigned char lo = from_unicode_1251[UnicodeLower(u)];
+      unsigned char up = fromUnicode1251[UnicodeUpper(u)];
+      unsigned char lo = fromUnicode1251[UnicodeLower(u)];
       upper[b] = static_cast<char>(b != 0 && up != 0 ? up : b);
       lower[b] = static_cast<char>(b != 0 && lo != 0 ? lo : b);
       char16_t o = b < 128 ? char16_t(b) : kCp866[b - 128];
-      unsigned char a = from_unicode_1251[o];
-      oem_to_ansi[b] = static_cast<char>(b == 0 ? 0 : a != 0 ? a : '?');
-      unsigned char back = from_unicode_866[u];
-      ansi_to_oem[b] = static_cast<char>(b == 0 ? 0 : back != 0 ? back : '?');
+      unsigned char a = fromUnicode1251[o];
+      oemToAnsi[b] = static_cast<char>(b == 0 ? 0 : a != 0 ? a : '?');
+      unsigned char back = fromUnicode866[u];
+      ansiToOem[b] = static_cast<char>(b == 0 ? 0 : back != 0 ? back : '?');
     }
-    for (const auto& f : kOemBestFit) oem_to_ansi[f.oem] = f.ansi;
+    for (const auto& f : kOemBestFit) oemToAnsi[f.oem] = f.ansi;
   }
 };
 
@@ -195,7 +195,7 @@ std::string Utf16ToAnsi(std::u16string_view utf16) {
       out += '?';
       continue;
     }
-    unsigned char b = t.from_unicode_1251[u];
+    unsigned char b = t.fromUnicode1251[u];
     out += b != 0 ? static_cast<char>(b) : '?';
   }
   return out;
@@ -251,7 +251,7 @@ std::string Utf8ToAnsi(std::string_view utf8) {
       out += '\0';
       continue;
     }
-    unsigned char b = c < 0x10000 ? t.from_unicode_1251[c] : 0;
+    unsigned char b = c < 0x10000 ? t.fromUnicode1251[c] : 0;
     out += b != 0 ? static_cast<char>(b) : '?';
   }
   return out;
@@ -271,14 +271,14 @@ bool LooksLikeUtf8(std::string_view bytes) {
 std::string OemToAnsi(std::string_view oem) {
   const Tables& t = T();
   std::string out(oem);
-  for (char& c : out) c = t.oem_to_ansi[static_cast<unsigned char>(c)];
+  for (char& c : out) c = t.oemToAnsi[static_cast<unsigned char>(c)];
   return out;
 }
 
 std::string AnsiToOem(std::string_view ansi) {
   const Tables& t = T();
   std::string out(ansi);
-  for (char& c : out) c = t.ansi_to_oem[static_cast<unsigned char>(c)];
+  for (char& c : out) c = t.ansiToOem[static_cast<unsigned char>(c)];
   return out;
 }
 

@@ -134,8 +134,8 @@ TColor MixRgb(TColor a, TColor b) {
   return RgbColor((RedOf(a) + RedOf(b)) / 2, (GreenOf(a) + GreenOf(b)) / 2, (BlueOf(a) + BlueOf(b)) / 2);
 }
 
-TColor LightFaceRgb(TColor face_rgb) {
-  return MixRgb(MixRgb(MixRgb(face_rgb, clWhite), clWhite), face_rgb);
+TColor LightFaceRgb(TColor faceRgb) {
+  return MixRgb(MixRgb(MixRgb(faceRgb, clWhite), clWhite), faceRgb);
 }
 
 }  // namespace components

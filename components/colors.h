@@ -66,6 +66,6 @@ TColor MixRgb(TColor a, TColor b);
 
 // A light background made from a button face: about five eighths face and
 // three eighths white (mixed face+white, that with white, that with face).
-TColor LightFaceRgb(TColor face_rgb);
+TColor LightFaceRgb(TColor faceRgb);
 
 }  // namespace components

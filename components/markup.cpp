@@ -13,7 +13,7 @@ constexpr char kLf = '\n';
 bool RecogniseTag(std::string_view tag, TTagInfo& info) {
   struct StyleTag {
     std::string_view text;
-    std::uint8_t is_close;
+    std::uint8_t isClose;
     TFontStyles style;
   };
   static constexpr StyleTag kStyleTags[] = {
@@ -22,7 +22,7 @@ bool RecogniseTag(std::string_view tag, TTagInfo& info) {
   };
   for (const StyleTag& s : kStyleTags) {
     if (tag == s.text) {
-      info.IsClose = s.is_close;
+      info.IsClose = s.isClose;
       info.Color = clNone;
       info.Style = s.style;
       return true;
@@ -100,10 +100,10 @@ void ApplyTag(const TTagInfo& tag, TFontStyles& style, TColor& color) {
   }
 }
 
-std::vector<int> MarkupCharWidths(const TMarkup& markup, TFontStyles base_style,
+std::vector<int> MarkupCharWidths(const TMarkup& markup, TFontStyles baseStyle,
                                   const MeasureCharFn& measure) {
   std::vector<int> widths(markup.Plain.size());
-  TFontStyles style = base_style;
+  TFontStyles style = baseStyle;
   TColor color = clDefault;
   std::size_t t = 0;
   for (std::size_t i = 0; i < markup.Plain.size(); ++i) {
@@ -115,40 +115,40 @@ std::vector<int> MarkupCharWidths(const TMarkup& markup, TFontStyles base_style,
 }
 
 std::vector<std::size_t> BreakMarkupLines(std::string_view plain, const std::vector<int>& widths,
-                                          int max_width, bool word_wrap) {
+                                          int maxWidth, bool wordWrap) {
   std::vector<std::size_t> starts{0};
-  if (!word_wrap) return starts;
-  std::size_t line_start = 0;
-  long long line_width = 0;
+  if (!wordWrap) return starts;
+  std::size_t lineStart = 0;
+  long long lineWidth = 0;
   std::size_t i = 0;
   while (i < plain.size()) {
     if (plain[i] == kCr) {
       starts.push_back(i + 1);
-      line_start = i + 1;
-      line_width = 0;
+      lineStart = i + 1;
+      lineWidth = 0;
       ++i;
       continue;
     }
-    line_width += i < widths.size() ? widths[i] : 0;
-    if (line_width <= max_width) {
+    lineWidth += i < widths.size() ? widths[i] : 0;
+    if (lineWidth <= maxWidth) {
       ++i;
       continue;
     }
     // The line overflows at i: break after the last space in it.
     std::size_t space = i;
-    while (space > line_start && plain[space] != ' ') --space;
+    while (space > lineStart && plain[space] != ' ') --space;
     std::size_t next;
-    if (space > line_start) {
+    if (space > lineStart) {
       next = space + 1;
-    } else if (i >= line_start + 2) {
+    } else if (i >= lineStart + 2) {
       next = i;
     } else {
       // Not even two characters fit: breaking would cut after every one.
       return {0};
     }
     starts.push_back(next);
-    line_start = next;
-    line_width = 0;
+    lineStart = next;
+    lineWidth = 0;
     i = next;
   }
   // A CR as the very last character leaves no text for a further line.
@@ -157,25 +157,25 @@ std::vector<std::size_t> BreakMarkupLines(std::string_view plain, const std::vec
 }
 
 std::vector<TMarkupRun> LayoutMarkupRuns(const TMarkup& markup, const std::vector<int>& widths,
-                                         const std::vector<std::size_t>& line_starts,
-                                         TFontStyles base_style) {
+                                         const std::vector<std::size_t>& lineStarts,
+                                         TFontStyles baseStyle) {
   std::vector<TMarkupRun> runs;
-  TFontStyles style = base_style;
+  TFontStyles style = baseStyle;
   TColor color = clDefault;
-  std::size_t tag = 0, next_line = 1;
+  std::size_t tag = 0, nextLine = 1;
   TMarkupRun run{0, 0, 0, 0, {}, style, color};
   const std::size_t n = markup.Plain.size();
   for (std::size_t i = 0; i <= n; ++i) {
-    bool new_line = next_line < line_starts.size() && line_starts[next_line] == i;
-    bool has_tag = tag < markup.Tags.size() && markup.Tags[tag].Position <= i;
-    if (new_line || has_tag || i == n) {
+    bool newLine = nextLine < lineStarts.size() && lineStarts[nextLine] == i;
+    bool hasTag = tag < markup.Tags.size() && markup.Tags[tag].Position <= i;
+    if (newLine || hasTag || i == n) {
       std::size_t line = run.Line;
       int x = run.X + run.Width;
       if (!run.Text.empty()) runs.push_back(std::move(run));
       if (i == n) break;
-      if (new_line) {
+      if (newLine) {
         ++line;
-        ++next_line;
+        ++nextLine;
         x = 0;
       }
       for (; tag < markup.Tags.size() && markup.Tags[tag].Position <= i; ++tag) {

@@ -52,17 +52,17 @@ using MeasureCharFn = std::function<int(unsigned char ch, TFontStyles style)>;
 
 // The width of every character of Plain, each measured in the style in
 // force at its position (every tag positioned there applied first).
-std::vector<int> MarkupCharWidths(const TMarkup& markup, TFontStyles base_style,
+std::vector<int> MarkupCharWidths(const TMarkup& markup, TFontStyles baseStyle,
                                   const MeasureCharFn& measure);
 
 // The index where every line starts; the first is always 0. Without
-// word_wrap the text is one line. With it, a CR ends its line; a line that
-// grows wider than max_width breaks after the last space in it, or, with
+// wordWrap the text is one line. With it, a CR ends its line; a line that
+// grows wider than maxWidth breaks after the last space in it, or, with
 // no space, before the overflowing character. When the overflowing
 // character is the line's first or second one the text cannot be broken
 // sensibly and stays one line.
 std::vector<std::size_t> BreakMarkupLines(std::string_view plain, const std::vector<int>& widths,
-                                          int max_width, bool word_wrap);
+                                          int maxWidth, bool wordWrap);
 
 // A piece of one line drawn in one style and colour, starting x pixels
 // from the left edge. Color clDefault means the base font colour.
@@ -79,7 +79,7 @@ struct TMarkupRun {
 // Cuts the text into runs: a new run starts at every tag position and at
 // every line start. Empty runs are left out.
 std::vector<TMarkupRun> LayoutMarkupRuns(const TMarkup& markup, const std::vector<int>& widths,
-                                         const std::vector<std::size_t>& line_starts,
-                                         TFontStyles base_style);
+                                         const std::vector<std::size_t>& lineStarts,
+                                         TFontStyles baseStyle);
 
 }  // namespace components

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/com_win.h"
 #include "base/wide_win.h"
 #include "base/winapi_win.h"
 #include "shell/shell_link.h"
@@ -17,48 +18,17 @@ namespace {
 const wchar_t kShellFoldersKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// COM for the calling thread, for one link. S_FALSE (already initialised on
-// this thread, as a window that uses COM itself may have done) is as good
-// as S_OK; both need the matching CoUninitialize.
-class ComScope {
- public:
-  ComScope() {
-    HRESULT hr = ::CoInitialize(nullptr);
-    if (hr != S_OK && hr != S_FALSE) throw EPBShellLink(kErrCoInitialize);
-  }
-  ~ComScope() { ::CoUninitialize(); }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-};
-
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  void** out() { return reinterpret_cast<void**>(&p_); }
-
- private:
-  T* p_ = nullptr;
-};
-
 // The link object and its file interface, released before COM goes.
 struct LinkObject {
-  ComPtr<IShellLinkW> link;
-  ComPtr<IPersistFile> file;
+  base::ComPtr<IShellLinkW> link;
+  base::ComPtr<IPersistFile> file;
 
   LinkObject() {
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  link.out()))) {
+                                  link.Out()))) {
       throw EPBShellLink(kErrCoCreateInstance);
     }
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) {
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Out()))) {
       throw EPBShellLink(kErrPersistFile);
     }
   }
@@ -93,7 +63,8 @@ class WinShell : public ShellPlatform {
   }
 
   void SaveLink(const std::string& fileName, const TShellLinkData& d) override {
-    ComScope com;
+    base::ComScope com;
+    if (!com.Ok()) throw EPBShellLink(kErrCoInitialize);
     LinkObject obj;
     Check(obj.link->SetDescription(base::Wide(d.Description).c_str()));
     Check(obj.link->SetPath(base::Wide(d.Target).c_str()));
@@ -107,7 +78,8 @@ class WinShell : public ShellPlatform {
 
   bool LoadLink(const std::string& fileName, TShellLinkData* d) override {
     try {
-      ComScope com;
+      base::ComScope com;
+      if (!com.Ok()) throw EPBShellLink(kErrCoInitialize);
       LinkObject obj;
       if (FAILED(obj.file->Load(base::Wide(fileName).c_str(), STGM_READ))) return false;
       wchar_t buf[INFOTIPSIZE + 1];

@@ -4,26 +4,26 @@ namespace wizard {
 
 void WizardPageFlow::SetPageIndex(int index) {
   if (loading_) {
-    page_index_ = index;
+    pageIndex_ = index;
     return;
   }
-  if (index == page_index_ || index < 0 || index >= PageCount()) return;
-  int from = page_index_ >= 0 && page_index_ < PageCount() ? page_index_ : -1;
+  if (index == pageIndex_ || index < 0 || index >= PageCount()) return;
+  int from = pageIndex_ >= 0 && pageIndex_ < PageCount() ? pageIndex_ : -1;
   ShowPage(from, index);
-  page_index_ = index;
+  pageIndex_ = index;
   PageShown(index);
   if (OnPageChanged) OnPageChanged(*this);
 }
 
 void WizardPageFlow::EndLoading() {
   loading_ = false;
-  if (page_index_ >= 0 && page_index_ < PageCount()) {
-    ShowPage(-1, page_index_);
-    PageShown(page_index_);
+  if (pageIndex_ >= 0 && pageIndex_ < PageCount()) {
+    ShowPage(-1, pageIndex_);
+    PageShown(pageIndex_);
   } else {
     // A stored index that names no page shows nothing; the first real
     // write (FirstPage) then counts as a change.
-    page_index_ = -1;
+    pageIndex_ = -1;
   }
 }
 
@@ -31,21 +31,21 @@ void WizardPageFlow::Move(bool forward) {
   const int count = PageCount();
   const int step = forward ? 1 : -1;
   const int end = forward ? count - 1 : 0;
-  if (page_index_ < 0 || page_index_ >= count || page_index_ == end) return;
+  if (pageIndex_ < 0 || pageIndex_ >= count || pageIndex_ == end) return;
 
-  bool allow_change = true;
-  if (OnChangingPage) OnChangingPage(*this, page_index_, forward, allow_change);
-  if (!allow_change) return;
+  bool allowChange = true;
+  if (OnChangingPage) OnChangingPage(*this, pageIndex_, forward, allowChange);
+  if (!allowChange) return;
 
-  int candidate = page_index_ + step;
-  bool allow_select = true;
+  int candidate = pageIndex_ + step;
+  bool allowSelect = true;
   for (;;) {
-    allow_select = true;
-    if (OnEnterPage) OnEnterPage(*this, candidate, forward, allow_select);
-    if (candidate == end || allow_select) break;
+    allowSelect = true;
+    if (OnEnterPage) OnEnterPage(*this, candidate, forward, allowSelect);
+    if (candidate == end || allowSelect) break;
     candidate += step;
   }
-  if (!allow_select) return;
+  if (!allowSelect) return;
   SetPageIndex(candidate);
 }
 
@@ -55,8 +55,8 @@ void WizardPageFlow::PreviousPage() { Move(false); }
 
 void WizardPageFlow::FirstPage() {
   SetPageIndex(0);
-  bool allow_select = true;
-  if (OnEnterPage) OnEnterPage(*this, 0, true, allow_select);
+  bool allowSelect = true;
+  if (OnEnterPage) OnEnterPage(*this, 0, true, allowSelect);
 }
 
 }  // namespace wizard

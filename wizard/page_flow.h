@@ -18,17 +18,17 @@ namespace wizard {
 class WizardPageFlow {
  public:
   // (sender, page being left, forward?, in/out allow: preset true)
-  using ChangingPageEvent = std::function<void(WizardPageFlow& sender, int page_index, bool go_forward,
-                                               bool& allow_change)>;
+  using ChangingPageEvent = std::function<void(WizardPageFlow& sender, int pageIndex, bool goForward,
+                                               bool& allowChange)>;
   // (sender, candidate page, forward?, in/out allow: preset true; false skips the page)
-  using SelectPageEvent = std::function<void(WizardPageFlow& sender, int page_index, bool go_forward,
-                                             bool& allow_select)>;
+  using SelectPageEvent = std::function<void(WizardPageFlow& sender, int pageIndex, bool goForward,
+                                             bool& allowSelect)>;
   using NotifyEvent = std::function<void(WizardPageFlow& sender)>;
 
   virtual ~WizardPageFlow() = default;
 
   virtual int PageCount() const = 0;
-  int PageIndex() const { return page_index_; }
+  int PageIndex() const { return pageIndex_; }
 
   // Jumps to a page without asking anyone. An index out of range or equal
   // to the current one does nothing. While loading, the value is only
@@ -63,7 +63,7 @@ class WizardPageFlow {
  private:
   void Move(bool forward);
 
-  int page_index_ = -1;
+  int pageIndex_ = -1;
   bool loading_ = false;
 };
 

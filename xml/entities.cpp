@@ -68,7 +68,7 @@ std::string DecodeEntities(std::string_view text) {
   if (amp == std::string_view::npos) return std::string(text);
   const Forms& forms = TheForms();
   constexpr int kAmpRow = 6;  // "&#38;"
-  const std::string_view amp_rest = std::string_view(forms.written[kAmpRow]).substr(1);
+  const std::string_view ampRest = std::string_view(forms.written[kAmpRow]).substr(1);
   std::string out;
   out.reserve(text.size());
   size_t from = 0;
@@ -81,13 +81,13 @@ std::string DecodeEntities(std::string_view text) {
     } else {
       from = amp + forms.written[row].size();
       if (row == kAmpRow) {
-        while (text.substr(from).starts_with(amp_rest)) from += amp_rest.size();
+        while (text.substr(from).starts_with(ampRest)) from += ampRest.size();
         // The "&" and what follows, as the later rows see it.
         for (int later = kAmpRow + 1; later < kEntityRowCount; ++later) {
-          const std::string_view later_rest = std::string_view(forms.written[later]).substr(1);
-          if (text.substr(from).starts_with(later_rest)) {
+          const std::string_view laterRest = std::string_view(forms.written[later]).substr(1);
+          if (text.substr(from).starts_with(laterRest)) {
             row = later;
-            from += later_rest.size();
+            from += laterRest.size();
             break;
           }
         }

@@ -74,7 +74,7 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
 
   enum { kName, kBeforeValue, kValue } state = kName;
   char quote = 0;
-  std::string attr_name, value, skipped;
+  std::string attrName, value, skipped;
   for (char c : attrs) {
     switch (state) {
       case kName:
@@ -82,7 +82,7 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
           state = kBeforeValue;
           skipped.clear();
         } else {
-          attr_name += c;
+          attrName += c;
         }
         break;
       case kBeforeValue:
@@ -95,8 +95,8 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
         break;
       case kValue:
         if (c == quote) {
-          element->Attributes().Add(base::Trim(attr_name), value);
-          attr_name.clear();
+          element->Attributes().Add(base::Trim(attrName), value);
+          attrName.clear();
           value.clear();
           state = kName;
         } else {
@@ -116,7 +116,7 @@ bool ParseTag(std::string_view tag, bool prolog, TXMLElement* element) {
     const std::string tail = base::Trim(skipped);
     if (!tail.empty() && tail.back() == '/') element->SetSelfClosing(true);
   }
-  const std::string left = state == kName ? base::Trim(attr_name) : std::string();
+  const std::string left = state == kName ? base::Trim(attrName) : std::string();
   if (left == "/") {
     element->SetSelfClosing(true);
   } else if (!left.empty()) {
@@ -199,8 +199,8 @@ class Parser {
   // end of the data without finding one: later searches from further on
   // cannot find one either, so a hostile document of many unclosed
   // sections is not searched again and again.
-  size_t no_cdata_close_from_ = SIZE_MAX;
-  size_t no_comment_close_from_ = SIZE_MAX;
+  size_t noCdataCloseFrom_ = SIZE_MAX;
+  size_t noCommentCloseFrom_ = SIZE_MAX;
 };
 
 bool Parser::ReadChar(size_t p, char* c, size_t* next) const {
@@ -235,8 +235,8 @@ bool Parser::TakeMarkup(std::string* text) {
                      base::SameText(rest.substr(0, kCdataOpen.size()), kCdataOpen);
   if (!cdata && rest.substr(0, kCommentOpen.size()) != kCommentOpen) return false;
   const std::string_view close = cdata ? kCdataClose : kCommentClose;
-  size_t& none_from = cdata ? no_cdata_close_from_ : no_comment_close_from_;
-  if (pos_ >= none_from) return false;
+  size_t& noneFrom = cdata ? noCdataCloseFrom_ : noCommentCloseFrom_;
+  if (pos_ >= noneFrom) return false;
   // The terminator is matched on what was read so far, the opener
   // included, so "<!-->" is a whole comment. Terminators are ASCII, and
   // ASCII bytes are whole characters in either encoding, so a byte search
@@ -244,7 +244,7 @@ bool Parser::TakeMarkup(std::string* text) {
   const size_t skip = cdata ? kCdataOpen.size() : 2;
   const size_t at = rest.find(close, skip);
   if (at == std::string_view::npos) {
-    none_from = pos_;
+    noneFrom = pos_;
     return false;
   }
   const size_t end = pos_ + at + close.size();
@@ -265,9 +265,9 @@ bool Parser::TakeMarkup(std::string* text) {
 bool Parser::ReadItem(Item* item) {
   item->tag.clear();
   item->text.clear();
-  const bool first_of_data = pos_ == 0;
-  bool in_content = false;
-  bool first_char = true;
+  const bool firstOfData = pos_ == 0;
+  bool inContent = false;
+  bool firstChar = true;
   while (pos_ < len_) {
     char c;
     size_t next;
@@ -275,22 +275,22 @@ bool Parser::ReadItem(Item* item) {
     const char after = next < len_ ? static_cast<char>(data_[next]) : '\0';
     // After a section is taken the step starts over at the new position,
     // so sections may follow each other and may end the data.
-    if (in_content && c == '<' && after == '!' && TakeMarkup(&item->text)) continue;
+    if (inContent && c == '<' && after == '!' && TakeMarkup(&item->text)) continue;
     pos_ = next;
-    if (!first_char && c == '<') {
+    if (!firstChar && c == '<') {
       --pos_;  // the "<" begins the next item
       if (IsBlank(item->text)) item->text.clear();
-      return first_of_data || !IsBlank(item->tag);
+      return firstOfData || !IsBlank(item->tag);
     }
-    first_char = false;
-    if (in_content) {
+    firstChar = false;
+    if (inContent) {
       item->text += c;
     } else {
       item->tag += c;
-      if (c == '>') in_content = true;
+      if (c == '>') inContent = true;
     }
   }
-  if (!in_content) return false;
+  if (!inContent) return false;
   if (IsBlank(item->text)) item->text.clear();
   return true;
 }
@@ -362,20 +362,20 @@ void ParseXml(TXML* document, const char* data, int64_t length) {
   parser.Run();
 }
 
-void TXML::LoadFromFile(const std::string& file_name) {
-  base::Env& env = this->env();
-  if (!env.FileExists(file_name)) {
+void TXML::LoadFromFile(const std::string& fileName) {
+  base::Env& env = env_;
+  if (!env.FileExists(fileName)) {
     throw EXMLError(
-        base::Format("XML: файл %s не найден. Загрузка документа прервана.", {file_name}));
+        base::Format("XML: файл %s не найден. Загрузка документа прервана.", {fileName}));
   }
-  std::unique_ptr<base::ReadableFile> file = env.OpenRead(file_name);
+  std::unique_ptr<base::ReadableFile> file = env.OpenRead(fileName);
   if (!file) {
     throw EXMLError(base::Format(
-        "XML: не удалось открыть файл %s. Загрузка документа прервана.", {file_name}));
+        "XML: не удалось открыть файл %s. Загрузка документа прервана.", {fileName}));
   }
   const uint64_t size = file->Size();
   if (size == 0) {
-    throw EXMLError(base::Format("XML: файл %s пуст. Загрузка документа прервана.", {file_name}));
+    throw EXMLError(base::Format("XML: файл %s пуст. Загрузка документа прервана.", {fileName}));
   }
   // No settings file comes near this; a bigger one is refused as unread
   // rather than exhausting a 32-bit address space.
@@ -394,7 +394,7 @@ void TXML::LoadFromFile(const std::string& file_name) {
     throw EXMLError(base::Format(
         "XML: ошибка чтения из файла %s. Размер файла %d, прочитано %d байт. Вероятно, файл "
         "поврежден. Загрузка документа прервана.",
-        {file_name, static_cast<unsigned long long>(size), static_cast<unsigned long long>(done)}));
+        {fileName, static_cast<unsigned long long>(size), static_cast<unsigned long long>(done)}));
   }
   file.reset();
   Parse(data.data(), static_cast<int64_t>(data.size()));

@@ -23,7 +23,7 @@ namespace {
 
 struct LineStyle {
   std::string unit;  // indentation unit; empty when nothing is indented
-  bool raw_text = false;
+  bool rawText = false;
   bool utf8 = false;
 };
 
@@ -32,7 +32,7 @@ LineStyle StyleOf(const TXMLElement& element) {
   const TXML* doc = element.GetDocument();
   if (!doc) return s;
   if (!doc->NoIndent && !doc->EmptyIndentUnit) s.unit = doc->IndentWithTabs ? "\t" : "  ";
-  s.raw_text = doc->RawText;
+  s.rawText = doc->RawText;
   s.utf8 = doc->Utf8;
   return s;
 }
@@ -59,7 +59,7 @@ void PutStart(const LineStyle& style, int level, const TXMLElement& e,
   } else if (e.SelfClosing()) {
     line = base::Format("<%s%s/>", {e.Name(), attrs});
   } else {
-    const std::string text = style.raw_text ? e.Text() : EncodeEntities(e.Text());
+    const std::string text = style.rawText ? e.Text() : EncodeEntities(e.Text());
     line = "<" + e.Name() + attrs + ">" + text;
     if (e.ChildCount() == 0) line += "</" + e.Name() + ">";
   }
@@ -76,14 +76,14 @@ void WriteElement(const TXMLElement* element, std::vector<std::string>* lines) {
   struct Frame {
     const TXMLElement* e;
     int level;
-    int next_child;
+    int nextChild;
   };
   std::vector<Frame> stack{{element, element->Level(), 0}};
   PutStart(style, stack.back().level, *element, lines);
   while (!stack.empty()) {
     Frame& f = stack.back();
-    if (f.next_child < f.e->ChildCount()) {
-      const TXMLElement* child = f.e->Child(f.next_child++);
+    if (f.nextChild < f.e->ChildCount()) {
+      const TXMLElement* child = f.e->Child(f.nextChild++);
       const int level = f.level + 1;
       PutStart(style, level, *child, lines);
       stack.push_back({child, level, 0});
@@ -94,10 +94,10 @@ void WriteElement(const TXMLElement* element, std::vector<std::string>* lines) {
   }
 }
 
-void TXML::SaveToFile(const std::string& file_name) {
+void TXML::SaveToFile(const std::string& fileName) {
   if (ReadOnly) {
     throw EXMLError(
-        base::Format("Ошибка сохранения в файл %s. Документ только для чтения", {file_name}));
+        base::Format("Ошибка сохранения в файл %s. Документ только для чтения", {fileName}));
   }
   TXMLElement& prolog = Prolog();
   prolog.Clear();
@@ -118,8 +118,8 @@ void TXML::SaveToFile(const std::string& file_name) {
   // the existing file from its start and cut there (no remains of a longer
   // one stay behind; a hidden or system file is written as any other). A
   // failed write leaves the file as it was.
-  if (!base::RewriteFile(env(), file_name, bytes)) {
-    throw base::EInOutError(base::Format("Не удалось записать файл %s.", {file_name}));
+  if (!base::RewriteFile(env_, fileName, bytes)) {
+    throw base::EInOutError(base::Format("Не удалось записать файл %s.", {fileName}));
   }
 }
 

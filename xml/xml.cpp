@@ -110,7 +110,7 @@ TXMLElement* TXMLElement::ChildByName(std::string_view name) {
 
 void TXMLElement::SetText(std::string_view value) {
   text_ = DecodeEntities(value);
-  if (!text_.empty()) self_closing_ = false;
+  if (!text_.empty()) selfClosing_ = false;
 }
 
 void TXMLElement::SetIndex(int index) {
@@ -142,19 +142,19 @@ void TXMLElement::Clear() {
   attributes_.Clear();
   name_.clear();
   text_.clear();
-  self_closing_ = false;
+  selfClosing_ = false;
 }
 
 void TXMLElement::AssignOwn(const TXMLElement& source) {
   name_ = source.name_;
   text_ = source.text_;
-  self_closing_ = source.self_closing_;
-  source_pos_ = source.source_pos_;
+  selfClosing_ = source.selfClosing_;
+  sourcePos_ = source.sourcePos_;
   attributes_.Assign(source.attributes_);
   data_.reset();
   if (source.data_) {
-    data_class_ = source.data_class_;
-    if (data_class_) data_ = data_class_();
+    dataClass_ = source.dataClass_;
+    if (dataClass_) data_ = dataClass_();
     if (!data_) data_ = std::make_unique<TXMLPersistent>();
     data_->Assign(*source.data_);
   }
@@ -198,7 +198,7 @@ TXML::TXML(base::Env& env)
     : env_(env), root_(std::make_unique<TXMLElement>()), prolog_(std::make_unique<TXMLElement>()) {
   root_->document_ = this;
   prolog_->document_ = this;
-  prolog_->is_prolog_ = true;
+  prolog_->isProlog_ = true;
 }
 
 TXML::~TXML() {
@@ -273,13 +273,13 @@ void TTevraXML::Assign(const TXML& source) {
   if (const auto* t = dynamic_cast<const TTevraXML*>(&source)) FileName = t->FileName;
 }
 
-void TTevraXML::LoadFromFile(const std::string& file_name) {
-  FileName = file_name;
-  TXML::LoadFromFile(file_name);
+void TTevraXML::LoadFromFile(const std::string& fileName) {
+  FileName = fileName;
+  TXML::LoadFromFile(fileName);
 }
 
 void TTevraXML::Load() {
-  if (FileName.empty() || !env().FileExists(FileName)) return;
+  if (FileName.empty() || !GetEnv().FileExists(FileName)) return;
   try {
     LoadFromFile(FileName);
   } catch (const std::exception&) {
@@ -289,7 +289,7 @@ void TTevraXML::Load() {
 }
 
 void TTevraXML::Save() {
-  if (FileName.empty() || !env().DirectoryExists(base::ExtractFilePath(FileName))) return;
+  if (FileName.empty() || !GetEnv().DirectoryExists(base::ExtractFilePath(FileName))) return;
   try {
     SaveToFile(FileName);
   } catch (const std::exception&) {

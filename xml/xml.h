@@ -135,22 +135,21 @@ class TXMLElement {
 
   const std::string& Name() const { return name_; }
   void SetName(std::string_view name) { name_ = name; }
-  bool IsProlog() const { return is_prolog_; }
-  void SetIsProlog(bool value) { is_prolog_ = value; }
+  bool IsProlog() const { return isProlog_; }
   TXMLElement* Parent() const { return parent_; }
   // Set only on a document's Root and Prolog.
   TXML* Document() const { return document_; }
   // Offset in the parsed data where the element's tag began; -1 for
   // elements made in code.
-  int64_t SourcePos() const { return source_pos_; }
-  void SetSourcePos(int64_t pos) { source_pos_ = pos; }
-  bool SelfClosing() const { return self_closing_; }
-  void SetSelfClosing(bool value) { self_closing_ = value; }
+  int64_t SourcePos() const { return sourcePos_; }
+  void SetSourcePos(int64_t pos) { sourcePos_ = pos; }
+  bool SelfClosing() const { return selfClosing_; }
+  void SetSelfClosing(bool value) { selfClosing_ = value; }
 
   TXMLPersistent* Data() const { return data_.get(); }
   void SetData(std::unique_ptr<TXMLPersistent> data) { data_ = std::move(data); }
-  TXMLPersistentClass DataClass() const { return data_class_; }
-  void SetDataClass(TXMLPersistentClass cls) { data_class_ = cls; }
+  TXMLPersistentClass DataClass() const { return dataClass_; }
+  void SetDataClass(TXMLPersistentClass cls) { dataClass_ = cls; }
 
   // Moves this element to `index` in its parent's Children; ignored without
   // a parent or outside 0 .. ChildCount-1.
@@ -179,14 +178,14 @@ class TXMLElement {
   TXMLAttributes attributes_;
   std::vector<std::unique_ptr<TXMLElement>> children_;
   std::string text_;
-  bool is_prolog_ = false;
+  bool isProlog_ = false;
   std::string name_;
   TXMLElement* parent_ = nullptr;
   TXML* document_ = nullptr;
-  int64_t source_pos_ = -1;
-  bool self_closing_ = false;
+  int64_t sourcePos_ = -1;
+  bool selfClosing_ = false;
   std::unique_ptr<TXMLPersistent> data_;
-  TXMLPersistentClass data_class_ = nullptr;
+  TXMLPersistentClass dataClass_ = nullptr;
 };
 
 // An XML document: Root and Prolog plus the options below. The options are
@@ -226,16 +225,16 @@ class TXML {
   // Deep-copies Root and Prolog of source; the options are not copied.
   virtual void Assign(const TXML& source);
   // Reads the whole file and parses it. Throws EXMLError.
-  virtual void LoadFromFile(const std::string& file_name);
+  virtual void LoadFromFile(const std::string& fileName);
   // Fills the document from a byte buffer (see ParseXml). Throws EXMLError.
   void Parse(const char* data, int64_t length);
   // Writes the document to a file, replacing its contents in place (the
   // same file, its attributes kept). Throws EXMLError for a ReadOnly
   // document, base::EInOutError when the file cannot be written; the file
   // is then as it was.
-  void SaveToFile(const std::string& file_name);
+  void SaveToFile(const std::string& fileName);
 
-  base::Env& env() const { return env_; }
+  base::Env& GetEnv() const { return env_; }
 
  private:
   base::Env& env_;
@@ -254,8 +253,8 @@ class TTevraXML : public TXML {
   void InitStructure() override;
   // TXML::Assign, and FileName when source is a TTevraXML.
   void Assign(const TXML& source) override;
-  // Stores file_name in FileName, then loads.
-  void LoadFromFile(const std::string& file_name) override;
+  // Stores fileName in FileName, then loads.
+  void LoadFromFile(const std::string& fileName) override;
 
   // Loads FileName when it names an existing file; every failure is
   // swallowed (the document then holds what the failed parse left).

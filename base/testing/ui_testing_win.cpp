@@ -216,25 +216,6 @@ int Picture::Count(const RECT& r, COLORREF c) const {
   return n;
 }
 
-bool Picture::SaveBmp(const std::string& path) const {
-  BITMAPFILEHEADER fh{};
-  BITMAPINFOHEADER ih{};
-  ih.biSize = sizeof(ih);
-  ih.biWidth = width;
-  ih.biHeight = -height;
-  ih.biPlanes = 1;
-  ih.biBitCount = 32;
-  ih.biCompression = BI_RGB;
-  uint32_t bytes = static_cast<uint32_t>(pixels.size() * 4);
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof(fh) + sizeof(ih);
-  fh.bfSize = fh.bfOffBits + bytes;
-  std::string data(reinterpret_cast<const char*>(&fh), sizeof(fh));
-  data.append(reinterpret_cast<const char*>(&ih), sizeof(ih));
-  data.append(reinterpret_cast<const char*>(pixels.data()), bytes);
-  return base::WriteStringToFile(base::Env::Default(), path, data);
-}
-
 Picture CaptureClient(HWND hwnd) {
   Picture pic;
   if (!hwnd) return pic;

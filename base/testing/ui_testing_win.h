@@ -74,7 +74,6 @@ struct Picture {
   COLORREF At(int x, int y) const;
   // Counts the pixels of a rectangle that have this colour.
   int Count(const RECT& r, COLORREF c) const;
-  bool SaveBmp(const std::string& path) const;
 };
 // Repaints the window and copies its client area from the screen.
 Picture CaptureClient(HWND hwnd);

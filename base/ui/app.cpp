@@ -86,8 +86,6 @@ base::MessageService& MessagesFor(HWND hwnd) {
   return internal::LayerMessages();
 }
 
-const std::string& ApplicationTitle() { return title; }
-
 void DispatchOne(MSG& msg) {
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
     HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);

@@ -16,7 +16,6 @@ namespace ui {
 // window) has no entry of its own; activating the entry activates the form
 // last active, and minimising such a form minimises the application.
 void InitApplication(const std::string& title);
-const std::string& ApplicationTitle();
 // The application window (nullptr before InitApplication).
 HWND ApplicationWindow();
 // Shows the task-bar entry (once the first form is up).

@@ -147,14 +147,6 @@ Edit::Edit(Window* parent, const CreateArgs& a) {
   if (!a.hint.empty()) SetHint(a.hint);
 }
 
-bool Edit::ReadOnly() const {
-  return Handle() && (::GetWindowLongW(Handle(), GWL_STYLE) & ES_READONLY) != 0;
-}
-
-void Edit::SetReadOnly(bool on) { Send(EM_SETREADONLY, on ? TRUE : FALSE); }
-
-void Edit::SelectAll() { Send(EM_SETSEL, 0, -1); }
-
 void Edit::SetCaret(int pos) {
   Send(EM_SETSEL, static_cast<WPARAM>(pos), pos);
   Send(EM_SCROLLCARET);
@@ -217,12 +209,6 @@ void Memo::SetLines(const std::vector<std::string>& lines) {
   SetText(t);
 }
 
-void Memo::AddLine(const std::string& line) {
-  std::string t = Text();
-  if (!t.empty()) t += "\r\n";
-  SetText(t + line);
-}
-
 void Memo::Clear() { SetText(""); }
 
 // ------------------------------------------------------------------ Label
@@ -241,22 +227,6 @@ Label::Label(Window* parent, const CreateArgs& a)
   if (a.font) SetFont(*a.font);
   if (!a.hint.empty()) SetHint(a.hint);
   if (autoSize_) AdjustSize();
-}
-
-void Label::SetTransparent(bool on) {
-  transparent_ = on;
-  Invalidate();
-}
-
-void Label::SetAutoSize(bool on) {
-  autoSize_ = on;
-  if (on) AdjustSize();
-}
-
-void Label::SetWordWrap(bool on) {
-  wordWrap_ = on;
-  if (autoSize_) AdjustSize();
-  Invalidate();
 }
 
 UINT Label::DrawFlags() const {
@@ -386,7 +356,6 @@ void ListBox::SetItemIndex(int index) { Send(LB_SETCURSEL, static_cast<WPARAM>(i
 
 void ListBox::OnCommand(WORD code) {
   if (code == LBN_SELCHANGE && OnChange) OnChange();
-  if (code == LBN_DBLCLK && OnDblClick) OnDblClick();
 }
 
 bool ListBox::OnOwnerMeasure(MEASUREITEMSTRUCT& item) {
@@ -449,12 +418,6 @@ Panel::Panel(Window* parent, const CreateArgs& a) : bevel_(a.bevelOuter) {
   if (a.align != Align::kNone) SetAlign(a.align);
 }
 
-void Panel::SetBevel(BevelStyle s) {
-  bevel_ = s;
-  Realign();
-  Invalidate();
-}
-
 RECT Panel::AlignRect() const {
   RECT rc = Window::AlignRect();
   if (bevel_ != BevelStyle::kNone) ::InflateRect(&rc, -1, -1);
@@ -478,7 +441,7 @@ void Panel::Paint(HDC dc, const RECT&) {
 // ------------------------------------------------------------------ Image
 
 Image::Image(Window* parent, const CreateArgs& a)
-    : Graphic(parent, a.bounds, a.visible), stretch_(a.stretch), center_(a.center) {
+    : Graphic(parent, a.bounds, a.visible), stretch_(a.stretch) {
   if (a.align != Align::kNone) SetAlign(a.align);
 }
 
@@ -537,11 +500,7 @@ SIZE Image::PictureSize() const {
 void Image::Draw(HDC dc, const RECT& r) {
   SIZE size = PictureSize();
   int w = r.right - r.left, h = r.bottom - r.top;
-  int x = r.left, y = r.top;
-  if (!stretch_ && center_) {
-    x += (w - size.cx) / 2;
-    y += (h - size.cy) / 2;
-  }
+  const int x = r.left, y = r.top;
   if (bitmap_) {
     HDC mem = ::CreateCompatibleDC(dc);
     HGDIOBJ old = ::SelectObject(mem, bitmap_.get());

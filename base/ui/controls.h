@@ -40,16 +40,15 @@ class Button : public Window {
   void Click();
 
   bool IsDefault() const;
-  void SetDefault(bool on);
   bool IsCancel() const;
-  void SetCancel(bool on);
-  int ModalResultValue() const { return modalResult_; }
-  void SetModalResultValue(int r) { modalResult_ = r; }
 
  protected:
   void OnCommand(WORD code) override;
 
  private:
+  void SetDefault(bool on);
+  void SetCancel(bool on);
+
   int modalResult_;
 };
 
@@ -123,9 +122,6 @@ class Edit : public Window {
 
   // The text changed (by the user or SetText).
   std::function<void()> OnChange;
-  bool ReadOnly() const;
-  void SetReadOnly(bool on);
-  void SelectAll();
   // Caret at `pos` (0: the start), no selection.
   void SetCaret(int pos);
 
@@ -156,7 +152,6 @@ class Memo : public Edit {
 
   std::vector<std::string> Lines() const;
   void SetLines(const std::vector<std::string>& lines);
-  void AddLine(const std::string& line);
   void Clear();
 
  protected:
@@ -188,26 +183,20 @@ class Label : public Window {
   };
   Label(Window* parent, const CreateArgs& args);
 
-  bool Transparent() const { return transparent_; }
-  void SetTransparent(bool on);
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool on);
-  void SetWordWrap(bool on);
-  // Fits the size to the text now (width and height; only the height with
-  // word wrap).
-  void AdjustSize();
-
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
+  // Fits the size to the text (width and height; only the height with
+  // word wrap).
+  void AdjustSize();
   UINT DrawFlags() const;
   void PaintLabel(HDC dc);
-  bool transparent_;
-  bool autoSize_;
-  bool wordWrap_;
-  TextAlign align_;
-  bool showAccelChar_;
+  const bool transparent_;
+  const bool autoSize_;
+  const bool wordWrap_;
+  const TextAlign align_;
+  const bool showAccelChar_;
 };
 
 // List box (LISTBOX), single selection.
@@ -234,7 +223,6 @@ class ListBox : public Window {
   int ItemIndex() const;  // -1: none selected
   void SetItemIndex(int index);
   std::function<void()> OnChange;    // the user changed the selection
-  std::function<void()> OnDblClick;  // an item was double-clicked
   // Owner drawing (ownerDrawVariable): the height of an item (preset to
   // the list's proposal) and the painting of one.
   std::function<void(MEASUREITEMSTRUCT& item)> OnMeasureItem;
@@ -281,15 +269,13 @@ class Panel : public Window {
   };
   Panel(Window* parent, const CreateArgs& args);
 
-  BevelStyle Bevel() const { return bevel_; }
-  void SetBevel(BevelStyle s);
   RECT AlignRect() const override;
 
  protected:
   void Paint(HDC dc, const RECT& area) override;
 
  private:
-  BevelStyle bevel_;
+  const BevelStyle bevel_;
 };
 
 // A picture: a bitmap or an icon, painted by the container.
@@ -298,7 +284,6 @@ class Image : public Graphic {
   struct CreateArgs {
     Rect bounds;
     bool stretch = false;  // fill the bounds (halftone scaling)
-    bool center = false;   // centred when not stretched
     Align align = Align::kNone;
     bool visible = true;
   };
@@ -326,8 +311,7 @@ class Image : public Graphic {
   base::UniqueGdiObject bitmap_;
   HICON icon_ = nullptr;  // shared icons are never destroyed
   bool ownIcon_ = false;
-  bool stretch_;
-  bool center_;
+  const bool stretch_;
 };
 
 enum class BevelShape { kBox, kFrame, kTopLine, kBottomLine, kLeftLine, kRightLine, kSpacer };

@@ -53,8 +53,6 @@ HFONT GetFont(const FontSpec& spec) {
   LOGFONTW lf{};
   lf.lfHeight = spec.height > 0 ? -spec.height : -::MulDiv(spec.pointSize, ScreenDpi(), 72);
   lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = spec.italic;
-  lf.lfUnderline = spec.underline;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;

@@ -21,8 +21,6 @@ struct FontSpec {
   int height = 0;
   int pointSize = 8;
   bool bold = false;
-  bool italic = false;
-  bool underline = false;
 
   // Member-wise, so that descriptions can key the font cache.
   auto operator<=>(const FontSpec&) const = default;

@@ -43,7 +43,6 @@ void Form::Create(const CreateArgs& a) {
   if (a.border != Border::kNone) {
     if (a.systemMenu) style |= WS_SYSMENU;
     if (a.minimizeBox) style |= WS_MINIMIZEBOX;
-    if (a.maximizeBox) style |= WS_MAXIMIZEBOX;
   }
   if (a.topMost) ex |= WS_EX_TOPMOST;
   if (a.appWindow) ex |= WS_EX_APPWINDOW;
@@ -167,12 +166,6 @@ void Form::SetCancelButton(Button* b) { cancelButton_ = b ? b->Handle() : nullpt
 void Form::SetActiveControl(Window* control) {
   activeControl_ = control ? control->Handle() : nullptr;
   if (control && Handle() && ::GetActiveWindow() == Handle()) control->Focus();
-}
-
-Window* Form::ActiveControl() const {
-  HWND f = ::GetFocus();
-  if (f && Handle() && ::IsChild(Handle(), f)) return FromHandle(f);
-  return FromHandle(activeControl_);
 }
 
 void Form::SelectNext(Window* from, bool forward) {

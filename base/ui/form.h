@@ -48,7 +48,6 @@ class Form : public Window {
     Border border = Border::kSingle;
     bool systemMenu = true;
     bool minimizeBox = false;
-    bool maximizeBox = false;
     bool topMost = false;
     // A window of its own on the task bar even when owned.
     bool appWindow = false;
@@ -93,7 +92,6 @@ class Form : public Window {
   // hidden, not destroyed, afterwards. A quit request ends the loop with
   // kResultCancel and stays pending for the outer loop.
   int ShowModal();
-  bool IsModal() const { return modal_; }
   int GetModalResult() const { return modalResult_; }
   void SetModalResult(int r) { modalResult_ = r; }
 
@@ -106,13 +104,9 @@ class Form : public Window {
 
   // The control to focus when the form is shown or activated again.
   void SetActiveControl(Window* control);
-  Window* ActiveControl() const;
 
   // The service for this form's failures (see CreateArgs::messages).
   base::MessageService& Messages() const;
-
-  bool KeyPreview() const { return keyPreview_; }
-  void SetKeyPreview(bool on) { keyPreview_ = on; }
 
   // Moves the focus to the next (or previous) tab stop of the form from
   // `from` (nullptr: the focused control), as Tab does.

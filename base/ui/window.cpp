@@ -222,9 +222,6 @@ LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnResize();
       return r;
     }
-    case WM_DESTROY:
-      OnDestroy();
-      break;
     default:
       break;
   }
@@ -363,12 +360,6 @@ bool Window::Focused() const { return hwnd_ && ::GetFocus() == hwnd_; }
 
 bool Window::TabStop() const {
   return hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_TABSTOP) != 0;
-}
-
-void Window::SetTabStop(bool tabStop) {
-  if (!hwnd_) return;
-  LONG s = ::GetWindowLongW(hwnd_, GWL_STYLE);
-  ::SetWindowLongW(hwnd_, GWL_STYLE, tabStop ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
 }
 
 void Window::PlaceAfter(Window* previous) {

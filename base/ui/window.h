@@ -111,7 +111,6 @@ class Window : public Control {
   bool Focused() const;
   // The window can be reached by Tab.
   bool TabStop() const;
-  void SetTabStop(bool tabStop);
   // Tab order is the order of siblings: this window is placed right after
   // `previous` (nullptr: first among its siblings).
   void PlaceAfter(Window* previous);
@@ -200,10 +199,7 @@ class Window : public Control {
   virtual void Paint(HDC /*dc*/, const RECT& /*area*/) {}
   // The client area changed size (after the aligned children moved).
   virtual void OnResize() {}
-  // The window is being destroyed (WM_DESTROY); the handle is still valid.
-  virtual void OnDestroy() {}
 
-  bool IsOwnClass() const { return ownClass_; }
   bool HasOwnBackColor() const { return backColor_.has_value(); }
 
  private:

@@ -8,13 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  int max_width = static_cast<int>(data[0]) - 16;
+  int maxWidth = static_cast<int>(data[0]) - 16;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   components::TMarkup m = components::ParseMarkup(text);
   auto measure = [](unsigned char ch, components::TFontStyles style) { return 1 + (ch + style) % 8; };
   std::vector<int> widths = components::MarkupCharWidths(m, 0, measure);
   for (bool wrap : {false, true}) {
-    std::vector<std::size_t> starts = components::BreakMarkupLines(m.Plain, widths, max_width, wrap);
+    std::vector<std::size_t> starts = components::BreakMarkupLines(m.Plain, widths, maxWidth, wrap);
     std::size_t total = 0;
     for (const components::TMarkupRun& r : components::LayoutMarkupRuns(m, widths, starts, 0)) {
       total += r.Text.size();

@@ -84,7 +84,7 @@ TEST(MarkupWidths, EachCharacterInTheStyleInForce) {
 TEST(MarkupBreak, LineBreakingRules) {
   struct Case {
     const char* plain;
-    int max_width;
+    int maxWidth;
     bool wrap;
     std::vector<std::size_t> starts;
   } cases[] = {
@@ -108,8 +108,8 @@ TEST(MarkupBreak, LineBreakingRules) {
   for (const Case& c : cases) {
     std::string plain = c.plain;
     std::vector<int> widths(plain.size(), 10);
-    EXPECT_EQ(BreakMarkupLines(plain, widths, c.max_width, c.wrap), c.starts)
-        << '"' << c.plain << "\" in " << c.max_width;
+    EXPECT_EQ(BreakMarkupLines(plain, widths, c.maxWidth, c.wrap), c.starts)
+        << '"' << c.plain << "\" in " << c.maxWidth;
   }
 }
 

@@ -290,11 +290,11 @@ void PaintGroupBox(HDC dc, SIZE size, const GroupBoxLook& look) {
   }
 }
 
-RECT GroupBoxDisplayRect(SIZE size, bool has_caption, int text_height, int border_width) {
+RECT GroupBoxDisplayRect(SIZE size, bool hasCaption, int textHeight, int borderWidth) {
   RECT r{0, 0, size.cx - 1, size.cy - 1};
-  if (border_width > 0) InflateRect(&r, -border_width, -border_width);
+  if (borderWidth > 0) InflateRect(&r, -borderWidth, -borderWidth);
   // The base group box: the caption band, then a 3D edge of two pixels.
-  if (has_caption) r.top += text_height;
+  if (hasCaption) r.top += textHeight;
   InflateRect(&r, -2, -2);
   return r;
 }

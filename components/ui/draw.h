@@ -125,8 +125,8 @@ std::string GroupBoxCaptionText(const GroupBoxLook& look);
 // lines, then the caption and the extra text.
 void PaintGroupBox(HDC dc, SIZE size, const GroupBoxLook& look);
 
-// The rectangle a group box offers its children. text_height is the
+// The rectangle a group box offers its children. textHeight is the
 // height of "0" in its font.
-RECT GroupBoxDisplayRect(SIZE size, bool has_caption, int text_height, int border_width);
+RECT GroupBoxDisplayRect(SIZE size, bool hasCaption, int textHeight, int borderWidth);
 
 }  // namespace components

@@ -13,11 +13,10 @@ TDrawLabel::TDrawLabel(ui::Window* parent, const CreateArgs& a)
   look_.Centered = a.centered;
   look_.Transparent = a.transparent;
   look_.StandartDraw = a.standartDraw;
-  look_.AlwaysUseFontColor = a.alwaysUseFontColor;
   look_.WebStyle = a.webStyle;
   look_.ImageList = a.imageList;
   look_.ImageIndex = a.imageIndex;
-  // SS_NOTIFY: the label gets mouse messages and reports clicks.
+  // SS_NOTIFY: the label gets mouse messages (for the web-style hover).
   // SS_OWNERDRAW: the control never draws its text itself.
   CreateControl(parent, L"STATIC", 0,
                 SS_NOTIFY | SS_OWNERDRAW | (a.visible ? WS_VISIBLE : 0) | (a.enabled ? 0 : WS_DISABLED), a.bounds,
@@ -66,75 +65,6 @@ void TDrawLabel::SetCaption(const std::string& caption) {
   Changed();
 }
 
-void TDrawLabel::SetAlignment(TAlignment a) {
-  if (a == look_.Alignment) return;
-  look_.Alignment = a;
-  Changed();
-}
-
-void TDrawLabel::SetWordWrap(bool on) {
-  if (on == look_.WordWrap) return;
-  look_.WordWrap = on;
-  Changed();
-}
-
-void TDrawLabel::SetCentered(bool on) {
-  if (on == look_.Centered) return;
-  look_.Centered = on;
-  Changed();
-}
-
-void TDrawLabel::SetTransparent(bool on) {
-  if (on == look_.Transparent) return;
-  look_.Transparent = on;
-  Changed();
-}
-
-void TDrawLabel::SetAutoAdjust(bool on) {
-  if (on == autoAdjust_) return;
-  autoAdjust_ = on;
-  if (on) AdjustSize();
-}
-
-void TDrawLabel::SetStandartDraw(bool on) {
-  if (on == look_.StandartDraw) return;
-  look_.StandartDraw = on;
-  Changed();
-}
-
-void TDrawLabel::SetAlwaysUseFontColor(bool on) {
-  if (on == look_.AlwaysUseFontColor) return;
-  look_.AlwaysUseFontColor = on;
-  Changed();
-}
-
-void TDrawLabel::SetWebStyle(bool on) {
-  if (on == look_.WebStyle) return;
-  look_.WebStyle = on;
-  Changed();
-}
-
-void TDrawLabel::SetColor(TColor c) {
-  color_ = c;
-  Invalidate();
-}
-
-void TDrawLabel::SetFontColor(TColor c) {
-  fontColor_ = c;
-  Invalidate();
-}
-
-void TDrawLabel::SetImageList(HIMAGELIST list) {
-  look_.ImageList = list;
-  Changed();
-}
-
-void TDrawLabel::SetImageIndex(int index) {
-  if (index == look_.ImageIndex) return;
-  look_.ImageIndex = index;
-  Changed();
-}
-
 void TDrawLabel::AdjustSize() {
   if (!Handle()) return;
   HDC dc = GetDC(Handle());
@@ -170,7 +100,6 @@ void TDrawLabel::MouseEntered() {
     }
   }
   Invalidate();
-  if (OnMouseEnter) OnMouseEnter();
 }
 
 void TDrawLabel::MouseLeft() {
@@ -180,11 +109,6 @@ void TDrawLabel::MouseLeft() {
     underlined_ = false;
   }
   Invalidate();
-  if (OnMouseExit) OnMouseExit();
-}
-
-void TDrawLabel::OnCommand(WORD code) {
-  if (code == STN_CLICKED && OnClick) OnClick();
 }
 
 LRESULT TDrawLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -4,7 +4,6 @@
 // what screen readers read.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,7 +25,6 @@ class TDrawLabel : public ui::Window {
     bool transparent = false; // paint over the parent's background
     bool autoAdjust = false;  // size the label to its text
     bool standartDraw = true; // disabled: embossed
-    bool alwaysUseFontColor = false;
     bool webStyle = false;    // hover colour and underline
     std::optional<TColor> color;  // default: the parent's background
     TColor fontColor = clWindowText;
@@ -40,53 +38,23 @@ class TDrawLabel : public ui::Window {
   TDrawLabel(ui::Window* parent, const CreateArgs& args);
   ~TDrawLabel() override;
 
-  const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
-
-  TAlignment Alignment() const { return look_.Alignment; }
-  void SetAlignment(TAlignment a);
-  bool WordWrap() const { return look_.WordWrap; }
-  void SetWordWrap(bool on);
-  bool Centered() const { return look_.Centered; }
-  void SetCentered(bool on);
-  bool Transparent() const { return look_.Transparent; }
-  void SetTransparent(bool on);
-  bool AutoAdjust() const { return autoAdjust_; }
-  void SetAutoAdjust(bool on);
-  bool StandartDraw() const { return look_.StandartDraw; }
-  void SetStandartDraw(bool on);
-  bool AlwaysUseFontColor() const { return look_.AlwaysUseFontColor; }
-  void SetAlwaysUseFontColor(bool on);
-  bool WebStyle() const { return look_.WebStyle; }
-  void SetWebStyle(bool on);
-  TColor Color() const;
-  void SetColor(TColor c);
   TColor FontColor() const { return fontColor_; }
-  void SetFontColor(TColor c);
-  HIMAGELIST ImageList() const { return look_.ImageList; }
-  void SetImageList(HIMAGELIST list);  // nullptr removes it
-  int ImageIndex() const { return look_.ImageIndex; }
-  void SetImageIndex(int index);
   TPanelFrame& Frame() { return frame_; }
 
   // The mouse is over the label.
   bool Hovered() const { return hover_; }
-  // Sizes the label to its text now (what AutoAdjust does on changes).
-  void AdjustSize();
-
-  std::function<void()> OnClick;
-  std::function<void()> OnMouseEnter;
-  std::function<void()> OnMouseExit;
-
-  // Paints the label into dc as its window would (for tests and printing).
-  void PaintTo(HDC dc);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
-  void OnCommand(WORD code) override;
 
  private:
+  TColor Color() const;
   DrawLabelLook Look() const;
+  // Sizes the label to its text (with autoAdjust, on every change).
+  void AdjustSize();
+  // Paints the label into dc as its window would.
+  void PaintTo(HDC dc);
   void Changed();
   void MouseEntered();
   void MouseLeft();
@@ -96,7 +64,7 @@ class TDrawLabel : public ui::Window {
   std::optional<TColor> color_;
   TColor fontColor_;
   TColor savedFontColor_ = clWindowText;  // while hovered in web style
-  bool autoAdjust_;
+  const bool autoAdjust_;
   bool hover_ = false;
   bool underlined_ = false;  // hover underline in web style
   base::UniqueGdiObject underlineFont_;

@@ -48,7 +48,6 @@ class TFolderDialog {
   // Applies the rules of ChangeFolderDialogOptions.
   void SetOptions(TFolderDialogOptions options);
   // The top of the tree (none: the whole desktop).
-  TShellFolder RootFolder() const { return rootFolder_; }
   void SetRootFolder(TShellFolder folder);
   // A push button of the owner to copy into the window (its text, font and
   // click handler); forgotten when its window goes. Null: none.

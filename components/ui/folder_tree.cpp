@@ -52,10 +52,8 @@ class TFolderTree::UpdateLock {
   HCURSOR cursor_ = nullptr;
 };
 
-TFolderTree::TFolderTree(ui::Window* parent, const CreateArgs& a) : displayMode_(a.displayMode) {
-  DWORD style = (a.showButtons ? TVS_HASBUTTONS : 0) | (a.showLines ? TVS_HASLINES : 0) |
-                (a.showRoot ? TVS_LINESATROOT : 0) | (a.hideSelection ? 0 : TVS_SHOWSELALWAYS) |
-                (a.tabStop ? WS_TABSTOP : 0) | (a.visible ? WS_VISIBLE : 0) | (a.enabled ? 0 : WS_DISABLED);
+TFolderTree::TFolderTree(ui::Window* parent, const CreateArgs& a) {
+  DWORD style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | (a.tabStop ? WS_TABSTOP : 0) | (a.visible ? WS_VISIBLE : 0) | (a.enabled ? 0 : WS_DISABLED);
   CreateControl(parent, WC_TREEVIEWW, a.border ? WS_EX_CLIENTEDGE : 0, style, a.bounds, "");
   if (!a.hint.empty()) SetHint(a.hint);
   if (a.align != ui::Align::kNone) SetAlign(a.align);
@@ -225,7 +223,7 @@ TTreeNode TFolderTree::AddFolderNode(const ITEMIDLIST* item, TTreeNode parent, b
   record->HasParent = parent != nullptr;
   record->Kind = nkFolder;
   if (parentRecord) {
-    if (FAILED(folder->BindToObject(item, nullptr, IID_IShellFolder, record->Folder.out()))) {
+    if (FAILED(folder->BindToObject(item, nullptr, IID_IShellFolder, record->Folder.Out()))) {
       record->Folder.reset();
     }
     if (parentRecord->Kind == nkNetwork) {
@@ -362,7 +360,7 @@ bool TFolderTree::FillChildren(TTreeNode node) {
   base::ComPtr<IEnumIDList> items;
   if (record->Folder &&
       SUCCEEDED(record->Folder->EnumObjects(ShellOwner(), SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN,
-                                            items.outTyped())) &&
+                                            items.OutTyped())) &&
       items) {
     items->Reset();
     ITEMIDLIST* item = nullptr;

@@ -47,11 +47,6 @@ class TFolderTree : public ui::Window {
     ui::Rect bounds;
     std::string hint;
     SFolderOption folderOptions = 0;
-    TDisplayMode displayMode = TDisplayMode::dmAsis;
-    bool showButtons = true;
-    bool showLines = true;
-    bool showRoot = true;
-    bool hideSelection = true;
     bool border = true;
     ui::Align align = ui::Align::kNone;
     bool tabStop = true;
@@ -67,11 +62,10 @@ class TFolderTree : public ui::Window {
   // The selected node changed (to the node given, or none).
   std::function<void(TTreeNode)> OnChange;
 
-  SFolderOption FolderOptions() const { return folderOptions_; }
   // Adds or removes the recycle bin and the network neighbourhood.
   void SetFolderOptions(SFolderOption options);
-  TDisplayMode DisplayMode() const { return displayMode_; }
   // Re-texts every node from its record's Name.
+  TDisplayMode DisplayMode() const { return displayMode_; }
   void SetDisplayMode(TDisplayMode mode);
 
   // Selects the node of `path` (or its deepest existing ancestor in the

@@ -4,11 +4,8 @@
 
 namespace components {
 
-TOfficeGroupBox::TOfficeGroupBox(ui::Window* parent, const CreateArgs& a)
-    : borderWidth_(a.borderWidth > 0 ? a.borderWidth : 0),
-      styleXP_(a.styleXP),
-      clarified_(a.clarified),
-      transparentHit_(a.transparentHit) {
+TTevraGroupBox::TTevraGroupBox(ui::Window* parent, const CreateArgs& a)
+    : borderWidth_(a.borderWidth > 0 ? a.borderWidth : 0) {
   look_.Borders = a.borders;
   look_.DoubleLine = a.doubleLine;
   look_.RoundedFrame = a.roundedFrame;
@@ -16,12 +13,8 @@ TOfficeGroupBox::TOfficeGroupBox(ui::Window* parent, const CreateArgs& a)
   look_.ExtText = a.extText;
   look_.Color = a.color;
   look_.FontColor = a.fontColor.value_or(clWindowText);
-  // On a tab sheet of the page control a group box takes the rounded,
-  // clarified look.
-  if (dynamic_cast<TTevraTabSheet*>(parent)) {
-    look_.RoundedFrame = true;
-    clarified_ = true;
-  }
+  // On a tab sheet of the page control a group box takes the rounded look.
+  if (dynamic_cast<TTevraTabSheet*>(parent)) look_.RoundedFrame = true;
   SetBackColor(ColorToRGB(a.color));
   CreateOwn(parent, WS_EX_CONTROLPARENT,
             WS_CLIPCHILDREN | (a.visible ? WS_VISIBLE : 0) | (a.enabled ? 0 : WS_DISABLED), a.bounds,
@@ -32,71 +25,13 @@ TOfficeGroupBox::TOfficeGroupBox(ui::Window* parent, const CreateArgs& a)
   Realign();
 }
 
-void TOfficeGroupBox::Repaint() { Invalidate(); }
-
-void TOfficeGroupBox::SetCaption(const std::string& caption) {
-  if (caption == Text()) return;
-  SetText(caption);
-  Realign();  // the caption band comes and goes with the caption
-  Repaint();
-}
-
-void TOfficeGroupBox::SetBorders(TBorderTypes borders) {
-  if (borders == look_.Borders) return;
-  look_.Borders = borders;
-  Repaint();
-}
-
-void TOfficeGroupBox::SetBorderWidth(int width) {
+void TTevraGroupBox::SetBorderWidth(int width) {
   if (width < 0 || width == borderWidth_) return;
   borderWidth_ = width;
   Realign();
 }
 
-void TOfficeGroupBox::SetDoubleLine(bool on) {
-  if (on == look_.DoubleLine) return;
-  look_.DoubleLine = on;
-  Repaint();
-}
-
-void TOfficeGroupBox::SetRoundedFrame(bool on) {
-  if (on == look_.RoundedFrame) return;
-  look_.RoundedFrame = on;
-  Repaint();
-}
-
-void TOfficeGroupBox::SetStyleXP(bool on) {
-  if (on == styleXP_) return;
-  styleXP_ = on;
-  Repaint();
-}
-
-void TOfficeGroupBox::SetClarified(bool on) {
-  if (on == clarified_) return;
-  clarified_ = on;
-  Repaint();
-}
-
-void TOfficeGroupBox::SetLeftCaptionText(const std::string& text) {
-  if (text == look_.LeftCaptionText) return;
-  look_.LeftCaptionText = text;
-  Repaint();
-}
-
-void TOfficeGroupBox::SetExtText(const std::string& text) {
-  if (text == look_.ExtText) return;
-  look_.ExtText = text;
-  Repaint();
-}
-
-void TOfficeGroupBox::SetColor(TColor c) {
-  if (c == look_.Color) return;
-  look_.Color = c;
-  SetBackColor(ColorToRGB(c));
-  Repaint();
-}
-
-RECT TOfficeGroupBox::DisplayRect() const {
+RECT TTevraGroupBox::DisplayRect() const {
   if (!Handle()) return {};
   RECT rc;
   GetClientRect(Handle(), &rc);
@@ -109,7 +44,7 @@ RECT TOfficeGroupBox::DisplayRect() const {
   return GroupBoxDisplayRect({rc.right, rc.bottom}, !Text().empty(), zero.cy, borderWidth_);
 }
 
-void TOfficeGroupBox::Paint(HDC dc, const RECT&) {
+void TTevraGroupBox::Paint(HDC dc, const RECT&) {
   RECT rc;
   GetClientRect(Handle(), &rc);
   GroupBoxLook look = look_;
@@ -118,19 +53,12 @@ void TOfficeGroupBox::Paint(HDC dc, const RECT&) {
   SavedDC saved(dc);
   SelectObject(dc, Font());
   PaintGroupBox(dc, {rc.right, rc.bottom}, look);
-  if (OnPaintAfter) OnPaintAfter(dc);
 }
 
-LRESULT TOfficeGroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT TTevraGroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_NCHITTEST:
-      if (transparentHit_) return HTTRANSPARENT;
-      break;
     case WM_ENABLE:
-      Repaint();
-      break;
-    case WM_LBUTTONUP:
-      if (OnClick) OnClick();
+      Invalidate();
       break;
     default:
       break;

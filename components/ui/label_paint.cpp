@@ -60,8 +60,8 @@ void PaintDrawLabel(HDC dc, const RECT& bounds, const DrawLabelLook& look) {
   RECT text = TextArea(bounds, look);
   RECT measured = text;
   DrawMarkupText(dc, look.Font, look.FontColor, look.Caption, flags | DT_CALCRECT, look.WordWrap, measured);
-  const int text_height = measured.bottom - measured.top;
-  if (look.Centered) OffsetRect(&text, 0, (text.bottom - text.top - text_height) / 2);
+  const int textHeight = measured.bottom - measured.top;
+  if (look.Centered) OffsetRect(&text, 0, (text.bottom - text.top - textHeight) / 2);
   if (!look.WordWrap) flags |= DT_END_ELLIPSIS;
 
   if (look.Enabled) {
@@ -69,7 +69,7 @@ void PaintDrawLabel(HDC dc, const RECT& bounds, const DrawLabelLook& look) {
     if (look.WebStyle && !look.WordWrap && !look.Centered && !(StylesOf(look.Font) & fsUnderline)) {
       // A dotted underline, one pixel in four, along the text's bottom.
       const COLORREF c = ColorToRGB(look.FontColor);
-      const int y = std::min(text.bottom, text.top + text_height) - 1;
+      const int y = std::min(text.bottom, text.top + textHeight) - 1;
       const int right = std::min(text.right, text.left + (measured.right - measured.left));
       for (int x = text.left; x < right; x += 4) SetPixel(dc, x, y, c);
     }

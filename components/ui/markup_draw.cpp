@@ -37,10 +37,10 @@ namespace {
 // of character widths per variant.
 class StyledFonts {
  public:
-  StyledFonts(HDC dc, HFONT base) : dc_(dc), base_(base), base_style_(StylesOf(base)) {}
+  StyledFonts(HDC dc, HFONT base) : dc_(dc), base_(base), baseStyle_(StylesOf(base)) {}
 
   HFONT Get(TFontStyles s) {
-    if (s == base_style_) return base_;
+    if (s == baseStyle_) return base_;
     if (!fonts_[s]) fonts_[s].reset(CreateStyledFont(base_, s));
     return static_cast<HFONT>(fonts_[s].get());
   }
@@ -67,12 +67,12 @@ class StyledFonts {
     return w[ch];
   }
 
-  TFontStyles BaseStyle() const { return base_style_; }
+  TFontStyles BaseStyle() const { return baseStyle_; }
 
  private:
   HDC dc_;
   HFONT base_;
-  TFontStyles base_style_;
+  TFontStyles baseStyle_;
   std::array<base::UniqueGdiObject, 8> fonts_;
   std::array<std::array<int, 256>, 8> widths_{};
   std::array<bool, 8> known_{};
@@ -82,18 +82,18 @@ struct Layout {
   std::vector<int> widths;
   std::vector<std::size_t> lines;
   std::vector<TMarkupRun> runs;
-  int line_height = 0;
+  int lineHeight = 0;
 };
 
-Layout LayOut(HDC dc, StyledFonts& fonts, const TMarkup& markup, int max_width, bool word_wrap) {
+Layout LayOut(HDC dc, StyledFonts& fonts, const TMarkup& markup, int maxWidth, bool wordWrap) {
   Layout l;
   l.widths = MarkupCharWidths(markup, fonts.BaseStyle(),
                               [&fonts](unsigned char ch, TFontStyles s) { return fonts.Width(ch, s); });
-  l.lines = BreakMarkupLines(markup.Plain, l.widths, max_width, word_wrap);
+  l.lines = BreakMarkupLines(markup.Plain, l.widths, maxWidth, wordWrap);
   l.runs = LayoutMarkupRuns(markup, l.widths, l.lines, fonts.BaseStyle());
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
-  l.line_height = tm.tmHeight + tm.tmExternalLeading;
+  l.lineHeight = tm.tmHeight + tm.tmExternalLeading;
   return l;
 }
 
@@ -104,26 +104,26 @@ int DrawPlain(HDC dc, std::string_view text, UINT flags, RECT& rect) {
 
 }  // namespace
 
-int DrawMarkupText(HDC dc, HFONT font, TColor font_color, std::string_view text, UINT flags,
-                   bool word_wrap, RECT& rect) {
+int DrawMarkupText(HDC dc, HFONT font, TColor fontColor, std::string_view text, UINT flags,
+                   bool wordWrap, RECT& rect) {
   SavedDC saved(dc);
   SelectObject(dc, font);
-  SetTextColor(dc, ColorToRGB(font_color));
+  SetTextColor(dc, ColorToRGB(fontColor));
   if (text.find('<') == std::string_view::npos) return DrawPlain(dc, text, flags, rect);
 
   TMarkup markup = ParseMarkup(text);
   if (markup.Tags.empty() || (flags & DT_CALCRECT)) return DrawPlain(dc, StripTags(text), flags, rect);
 
   StyledFonts fonts(dc, font);
-  const Layout layout = LayOut(dc, fonts, markup, rect.right - rect.left, word_wrap);
+  const Layout layout = LayOut(dc, fonts, markup, rect.right - rect.left, wordWrap);
   const std::vector<int>& widths = layout.widths;
-  const int line_height = layout.line_height;
+  const int lineHeight = layout.lineHeight;
   SetBkMode(dc, TRANSPARENT);
   for (const TMarkupRun& run : layout.runs) {
     SelectObject(dc, fonts.Get(run.Style));
-    SetTextColor(dc, ColorToRGB(run.Color == clDefault ? font_color : run.Color));
-    const int top = rect.top + static_cast<int>(run.Line) * line_height;
-    RECT clip{rect.left, top, rect.right, top + line_height};
+    SetTextColor(dc, ColorToRGB(run.Color == clDefault ? fontColor : run.Color));
+    const int top = rect.top + static_cast<int>(run.Line) * lineHeight;
+    RECT clip{rect.left, top, rect.right, top + lineHeight};
     // Each character at the width it was measured with, so that runs meet
     // exactly where the layout put them (the text's own advances may differ
     // by a fraction of a pixel per character).
@@ -133,42 +133,42 @@ int DrawMarkupText(HDC dc, HFONT font, TColor font_color, std::string_view text,
     ExtTextOutW(dc, rect.left + run.X, top, ETO_CLIPPED, &clip, w.c_str(), static_cast<UINT>(w.size()),
                 dx.data());
   }
-  return static_cast<int>(layout.lines.size()) * line_height;
+  return static_cast<int>(layout.lines.size()) * lineHeight;
 }
 
-SIZE MeasureMarkupText(HDC dc, HFONT font, std::string_view text, bool word_wrap, int max_width) {
+SIZE MeasureMarkupText(HDC dc, HFONT font, std::string_view text, bool wordWrap, int maxWidth) {
   SavedDC saved(dc);
   SelectObject(dc, font);
   TMarkup markup = ParseMarkup(text);
   StyledFonts fonts(dc, font);
-  const Layout layout = LayOut(dc, fonts, markup, max_width, word_wrap);
+  const Layout layout = LayOut(dc, fonts, markup, maxWidth, wordWrap);
   int width = 0;
   for (const TMarkupRun& run : layout.runs) width = std::max(width, run.X + run.Width);
-  return {width, static_cast<int>(layout.lines.size()) * layout.line_height};
+  return {width, static_cast<int>(layout.lines.size()) * layout.lineHeight};
 }
 
-void DrawHeading(HDC dc, const RECT& rect, TColor text_color, TColor background,
+void DrawHeading(HDC dc, const RECT& rect, TColor textColor, TColor background,
                  std::string_view title, std::string_view subtitle, int alignment,
-                 bool vertical_centre, bool transparent) {
+                 bool verticalCentre, bool transparent) {
   SavedDC saved(dc);
   if (!transparent) FillRectColor(dc, rect, background);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
 
   // Shared fonts of the process (the ClearType rule applies to them).
-  HFONT sub_font = ui::GetFont({.name = "Tahoma", .pointSize = 8});
-  HFONT title_font = ui::GetFont({.name = "Arial", .pointSize = 12, .bold = true});
+  HFONT subFont = ui::GetFont({.name = "Tahoma", .pointSize = 8});
+  HFONT titleFont = ui::GetFont({.name = "Arial", .pointSize = 12, .bold = true});
   TEXTMETRICW tm{};
-  SelectObject(dc, sub_font);
+  SelectObject(dc, subFont);
   GetTextMetricsW(dc, &tm);
-  const int sub_line = subtitle.empty() ? 0 : tm.tmHeight;
-  SelectObject(dc, title_font);
+  const int subLine = subtitle.empty() ? 0 : tm.tmHeight;
+  SelectObject(dc, titleFont);
   GetTextMetricsW(dc, &tm);
-  const int title_line = tm.tmHeight;
+  const int titleLine = tm.tmHeight;
 
   // Title characters are packed one pixel tighter than their ABC widths.
   std::wstring wtitle = base::Wide(title);
   std::vector<INT> dx(wtitle.size());
-  int title_width = 0;
+  int titleWidth = 0;
   for (std::size_t i = 0; i < wtitle.size(); ++i) {
     ABC abc{};
     int w;
@@ -181,27 +181,27 @@ void DrawHeading(HDC dc, const RECT& rect, TColor text_color, TColor background,
     }
     if (wtitle[i] != L' ') --w;
     dx[i] = w;
-    title_width += w;
+    titleWidth += w;
   }
-  auto aligned_x = [&](int text_width) {
-    if (alignment == 1) return rect.left + width - text_width;
-    if (alignment == 2) return rect.left + (width - text_width) / 2;
+  auto alignedX = [&](int textWidth) {
+    if (alignment == 1) return rect.left + width - textWidth;
+    if (alignment == 2) return rect.left + (width - textWidth) / 2;
     return rect.left;
   };
   int top = rect.top;
-  if (vertical_centre) top += (height - title_line - sub_line) / 2;
+  if (verticalCentre) top += (height - titleLine - subLine) / 2;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColorToRGB(text_color));
-  ExtTextOutW(dc, aligned_x(title_width), top, 0, nullptr, wtitle.c_str(), static_cast<UINT>(wtitle.size()),
+  SetTextColor(dc, ColorToRGB(textColor));
+  ExtTextOutW(dc, alignedX(titleWidth), top, 0, nullptr, wtitle.c_str(), static_cast<UINT>(wtitle.size()),
               dx.data());
 
   if (!subtitle.empty()) {
-    SelectObject(dc, sub_font);
+    SelectObject(dc, subFont);
     std::wstring wsub = base::Wide(subtitle);
     SIZE s{};
     GetTextExtentPoint32W(dc, wsub.c_str(), static_cast<int>(wsub.size()), &s);
-    const int y = (height - title_line - sub_line) / 2 + rect.top + title_line - sub_line / 4;
-    ExtTextOutW(dc, aligned_x(s.cx), y, 0, nullptr, wsub.c_str(), static_cast<UINT>(wsub.size()), nullptr);
+    const int y = (height - titleLine - subLine) / 2 + rect.top + titleLine - subLine / 4;
+    ExtTextOutW(dc, alignedX(s.cx), y, 0, nullptr, wsub.c_str(), static_cast<UINT>(wsub.size()), nullptr);
   }
 }
 

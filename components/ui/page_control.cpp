@@ -17,8 +17,7 @@ int TTevraTabSheet::PageIndex() const { return owner_->IndexOf(this); }
 
 // --------------------------------------------------------- TTevraPageControl
 
-TTevraPageControl::TTevraPageControl(ui::Window* parent, const CreateArgs& a)
-    : PageCaptionHeight(a.pageCaptionHeight) {
+TTevraPageControl::TTevraPageControl(ui::Window* parent, const CreateArgs& a) {
   SetBackColor(ColorToRGB(a.color));
   CreateOwn(parent, WS_EX_CONTROLPARENT, WS_CLIPCHILDREN | (a.visible ? WS_VISIBLE : 0), a.bounds, "");
   if (a.align != ui::Align::kNone) SetAlign(a.align);

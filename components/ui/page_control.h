@@ -37,7 +37,6 @@ class TTevraPageControl : public ui::Window {
   struct CreateArgs {
     ui::Rect bounds;
     TColor color = clWindow;
-    int pageCaptionHeight = 21;
     ui::Align align = ui::Align::kNone;
     bool visible = true;
   };

@@ -13,27 +13,15 @@ int Clamp16(int v) { return std::clamp(v, 0, 65535); }
 }  // namespace
 
 TSmoothProgressBar::TSmoothProgressBar(ui::Window* parent, const CreateArgs& a)
-    : smooth_(a.smooth), step_(a.step) {
+    : smooth_(a.smooth) {
   CreateControl(parent, PROGRESS_CLASSW, 0,
                 (a.smooth ? PBS_SMOOTH : 0) | (a.tabStop ? WS_TABSTOP : 0) | (a.visible ? WS_VISIBLE : 0) |
                     (a.enabled ? 0 : WS_DISABLED),
                 a.bounds, "");
   SetRange(a.min, a.max);
   SetPosition(a.position);
-  SetStep(a.step);
   if (!a.hint.empty()) SetHint(a.hint);
   if (a.align != ui::Align::kNone) SetAlign(a.align);
-}
-
-void TSmoothProgressBar::SetSmooth(bool on) {
-  if (on == smooth_) return;
-  smooth_ = on;
-  // The control reads its style when it paints, so the new look needs no
-  // new window: range, position and everything else stay as they are.
-  LONG style = GetWindowLongW(Handle(), GWL_STYLE);
-  style = on ? (style | PBS_SMOOTH) : (style & ~PBS_SMOOTH);
-  SetWindowLongW(Handle(), GWL_STYLE, style);
-  Invalidate();
 }
 
 int TSmoothProgressBar::Min() const { return static_cast<int>(Send(PBM_GETRANGE, TRUE, 0)); }
@@ -46,12 +34,5 @@ void TSmoothProgressBar::SetRange(int min, int max) {
 int TSmoothProgressBar::Position() const { return static_cast<int>(Send(PBM_GETPOS)); }
 
 void TSmoothProgressBar::SetPosition(int position) { Send(PBM_SETPOS, static_cast<WPARAM>(Clamp16(position))); }
-
-void TSmoothProgressBar::SetStep(int step) {
-  step_ = step;
-  Send(PBM_SETSTEP, static_cast<WPARAM>(step));
-}
-
-void TSmoothProgressBar::StepIt() { Send(PBM_STEPIT); }
 
 }  // namespace components

@@ -12,7 +12,6 @@ class TSmoothProgressBar : public ui::Window {
     ui::Rect bounds;
     std::string hint;
     int min = 0, max = 100, position = 0;  // each 0..65535
-    int step = 10;
     bool smooth = true;
     bool tabStop = false;
     ui::Align align = ui::Align::kNone;
@@ -22,22 +21,15 @@ class TSmoothProgressBar : public ui::Window {
   TSmoothProgressBar(ui::Window* parent, const CreateArgs& args);
 
   bool Smooth() const { return smooth_; }
-  // A change takes effect at once; Min, Max and Position are kept.
-  void SetSmooth(bool on);
-
   int Min() const;
   int Max() const;
-  void SetRange(int min, int max);
   int Position() const;
   void SetPosition(int position);
-  int Step() const { return step_; }
-  void SetStep(int step);
-  // Advances the position by Step.
-  void StepIt();
 
  private:
-  bool smooth_;
-  int step_;
+  void SetRange(int min, int max);
+
+  const bool smooth_;
 };
 
 }  // namespace components

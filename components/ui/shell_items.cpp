@@ -64,7 +64,7 @@ int SystemIconIndex(const ITEMIDLIST* pidl, bool open) {
 
 base::ComPtr<IShellFolder> DesktopFolder() {
   base::ComPtr<IShellFolder> desktop;
-  if (FAILED(::SHGetDesktopFolder(desktop.outTyped()))) desktop.reset();
+  if (FAILED(::SHGetDesktopFolder(desktop.OutTyped()))) desktop.reset();
   return desktop;
 }
 

@@ -47,42 +47,42 @@ void PaintTipPanel(HDC dc, SIZE size, const TipPanelLook& look) {
   if (look.Font) SelectObject(dc, look.Font);
   SetBkMode(dc, TRANSPARENT);
 
-  int text_left = kTipNoImageTextLeft;
-  bool own_image_shown = false;
+  int textLeft = kTipNoImageTextLeft;
+  bool ownImageShown = false;
   if (!look.NoImage) {
     HICON icon = look.Enabled || look.ImageStored ? look.Image : look.DisabledImage;
     const SIZE is = IconSize(icon);
     if (icon) DrawIconEx(dc, R.left, R.top + (R.bottom - R.top - is.cy) / 2, icon, is.cx, is.cy, 0, nullptr, DI_NORMAL);
-    own_image_shown = icon && look.ImageStored;
+    ownImageShown = icon && look.ImageStored;
     // A gap of two pixels between the icon and the text.
-    text_left = R.left + is.cx + 2;
+    textLeft = R.left + is.cx + 2;
   }
 
   RECT T;
-  int text_height;
+  int textHeight;
   if (look.VertCenter) {
-    T = {text_left + (own_image_shown ? 2 : 0), R.top, R.right - 2, R.bottom};
+    T = {textLeft + (ownImageShown ? 2 : 0), R.top, R.right - 2, R.bottom};
     RECT measured = T;
     DrawCaption(dc, look, measured, DT_WORDBREAK | DT_CALCRECT);
-    text_height = measured.bottom - measured.top;
-    if (text_height > R.bottom - R.top) {
+    textHeight = measured.bottom - measured.top;
+    if (textHeight > R.bottom - R.top) {
       T.bottom = R.bottom;  // too tall: clipped at the bottom, not centred
     } else {
-      T.bottom = T.top + text_height;
+      T.bottom = T.top + textHeight;
       OffsetRect(&T, 0, (R.bottom - T.bottom) / 2);
     }
     DrawCaption(dc, look, T, DT_WORDBREAK);
   } else {
-    T = {text_left, R.top + 2, R.right - 2, R.bottom - 2};
+    T = {textLeft, R.top + 2, R.right - 2, R.bottom - 2};
     RECT measured = T;
     DrawCaption(dc, look, measured, DT_WORDBREAK | DT_CALCRECT);
-    text_height = measured.bottom - measured.top;
+    textHeight = measured.bottom - measured.top;
     DrawCaption(dc, look, T, DT_WORDBREAK | DT_END_ELLIPSIS);
   }
 
   if (look.NoImage) {
-    const int bar_height = std::min<int>(text_height, T.bottom - T.top);
-    RECT bar{kTipBarLeft, T.top, kTipBarLeft + kTipBarWidth, T.top + bar_height};
+    const int barHeight = std::min<int>(textHeight, T.bottom - T.top);
+    RECT bar{kTipBarLeft, T.top, kTipBarLeft + kTipBarWidth, T.top + barHeight};
     FillRectColor(dc, bar, look.Enabled ? clWindowText : clGrayText);
   }
   if (look.Frame) look.Frame->Draw(dc, panel, look.Color);

@@ -13,7 +13,7 @@ ui::Panel::CreateArgs PanelArgs(const TFramedPanel::CreateArgs& a) {
   return {.bounds = a.bounds,
           .caption = a.caption,
           .hint = a.hint,
-          .bevelOuter = a.bevelOuter,
+          .bevelOuter = ui::BevelStyle::kNone,
           .color = ColorToRGB(a.color),
           .visible = a.visible,
           .enabled = a.enabled};
@@ -45,9 +45,12 @@ TFramedPanel::TFramedPanel(ui::Window* parent, const CreateArgs& a)
     Invalidate();
   };
   if (!a.title.empty()) SetTitle(a.title);
-  if (!a.subTitle.empty()) SetSubTitle(a.subTitle);
-  if (!a.backgroundLeftBitmapResId.empty()) SetBackgroundLeftBitmapResId(a.backgroundLeftBitmapResId);
-  if (!a.backgroundRightBitmapResId.empty()) SetBackgroundRightBitmapResId(a.backgroundRightBitmapResId);
+  if (!a.subTitle.empty()) {
+    subTitle_ = a.subTitle;
+    bufferedPaint_ = true;
+  }
+  if (!a.backgroundLeftBitmapResId.empty()) LoadBitmapInto(a.backgroundLeftBitmapResId, leftBitmap_);
+  if (!a.backgroundRightBitmapResId.empty()) LoadBitmapInto(a.backgroundRightBitmapResId, rightBitmap_);
   if (a.align != ui::Align::kNone) SetAlign(a.align);
   Realign();
 }
@@ -56,12 +59,6 @@ TFramedPanel::~TFramedPanel() = default;
 
 void TFramedPanel::SetTitle(const std::string& title) {
   title_ = title;
-  bufferedPaint_ = true;
-  Invalidate();
-}
-
-void TFramedPanel::SetSubTitle(const std::string& subTitle) {
-  subTitle_ = subTitle;
   bufferedPaint_ = true;
   Invalidate();
 }
@@ -75,36 +72,10 @@ void TFramedPanel::LoadBitmapInto(const std::string& name, base::UniqueGdiObject
   Invalidate();
 }
 
-void TFramedPanel::SetBackgroundLeftBitmapResId(const std::string& name) {
-  leftResId_ = name;
-  LoadBitmapInto(name, leftBitmap_);
-}
-
-void TFramedPanel::SetBackgroundRightBitmapResId(const std::string& name) {
-  rightResId_ = name;
-  LoadBitmapInto(name, rightBitmap_);
-}
-
-void TFramedPanel::SetColor(TColor c) {
-  color_ = c;
-  SetBackColor(ColorToRGB(c));
-  Invalidate();
-}
-
-void TFramedPanel::SetFontColor(TColor c) {
-  fontColor_ = c;
-  SetTextColor(ColorToRGB(c));
-  Invalidate();
-}
-
 RECT TFramedPanel::AlignRect() const { return frame_.AdjustRect(ui::Panel::AlignRect()); }
 
 void TFramedPanel::PaintContent(HDC dc) {
   RECT rc{0, 0, Width(), Height()};
-  if (OnPaint) {
-    OnPaint(dc, rc);
-    return;
-  }
   auto bitmapSize = [](HGDIOBJ bmp) {
     BITMAP bm{};
     GetObjectW(bmp, sizeof bm, &bm);
@@ -139,11 +110,6 @@ void TFramedPanel::PaintContent(HDC dc) {
   }
 }
 
-bool TFramedPanel::MayErase() const {
-  if (!OnPaint || !Parent()) return true;
-  return Parent()->Send(kQueryEraseMessage, 0, reinterpret_cast<LPARAM>(Handle())) == kAllowEraseAnswer;
-}
-
 void TFramedPanel::Paint(HDC dc, const RECT&) {
   PaintContent(dc);
   RECT rc{0, 0, Width(), Height()};
@@ -153,7 +119,7 @@ void TFramedPanel::Paint(HDC dc, const RECT&) {
 void TFramedPanel::PaintTo(HDC dc) {
   RECT rc{0, 0, Width(), Height()};
   if (!bufferedPaint_) {
-    if (MayErase()) PaintBackground(dc, rc);
+    PaintBackground(dc, rc);
     Paint(dc, rc);
     return;
   }
@@ -161,7 +127,7 @@ void TFramedPanel::PaintTo(HDC dc) {
   HDC mem = CreateCompatibleDC(dc);
   HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom));
   HGDIOBJ old = SelectObject(mem, bmp);
-  if (MayErase()) PaintBackground(mem, rc);
+  PaintBackground(mem, rc);
   Paint(mem, rc);
   BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
@@ -183,24 +149,6 @@ LRESULT TFramedPanel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(Handle(), &ps);
       return 0;
     }
-    case WM_MOUSEMOVE:
-      if (!hover_) {
-        hover_ = true;
-        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, Handle(), 0};
-        TrackMouseEvent(&tme);
-        if (OnMouseEnter) OnMouseEnter();
-      }
-      break;
-    case WM_MOUSELEAVE:
-      hover_ = false;
-      if (OnMouseLeave) OnMouseLeave();
-      return 0;
-    case WM_KILLFOCUS:
-      if (OnKillFocus) OnKillFocus();
-      break;
-    case WM_LBUTTONUP:
-      if (OnClick) OnClick();
-      break;
     case WM_ENABLE:
       Invalidate();
       break;
@@ -244,12 +192,6 @@ void TTevraTipPanel::LoadDefaultImage() {
   imageStored_ = false;
 }
 
-void TTevraTipPanel::SetCaption(const std::string& caption) {
-  if (caption == Text()) return;
-  SetText(caption);
-  Invalidate();
-}
-
 void TTevraTipPanel::SetImage(HICON icon) {
   if (!icon) {
     LoadDefaultImage();
@@ -259,24 +201,6 @@ void TTevraTipPanel::SetImage(HICON icon) {
     image_ = copy;
     imageStored_ = copy != nullptr;
   }
-  Invalidate();
-}
-
-void TTevraTipPanel::SetNoImage(bool on) {
-  if (on == noImage_) return;
-  noImage_ = on;
-  Invalidate();
-}
-
-void TTevraTipPanel::SetVertCenter(bool on) {
-  if (on == vertCenter_) return;
-  vertCenter_ = on;
-  Invalidate();
-}
-
-void TTevraTipPanel::SetWebStyle(bool on) {
-  if (on == webStyle_) return;
-  webStyle_ = on;
   Invalidate();
 }
 

@@ -53,7 +53,7 @@ TProgressForm::TProgressForm(base::TSetupRun& run, base::Env& env, base::Message
   // The stored caption has no placeholder; formatting it with Program
   // leaves it as it is.
   GroupBox = std::make_unique<components::TTevraGroupBox>(
-      this, components::TOfficeGroupBox::CreateArgs{.bounds = {8, 8, 393, 201},
+      this, components::TTevraGroupBox::CreateArgs{.bounds = {8, 8, 393, 201},
                                                    .caption = "Копирование файлов программы",
                                                    .roundedFrame = true,
                                                    .color = components::clBtnFace});

@@ -56,13 +56,13 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
     raw.push_back('\0');  // no filter
     raw.append(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * width * 3]), width * 3);
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
                 static_cast<uLong>(raw.size()), 9) != Z_OK) {
     return false;
   }
-  packed.resize(packed_size);
+  packed.resize(packedSize);
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string header;
   PutBig32(header, static_cast<uint32_t>(width));
@@ -154,8 +154,8 @@ class GalleryForm : public ui::Form {
 
   void BuildGroupBoxes() {
     const int x = 8;
-    Heading(x, 6, "TTevraGroupBox / TOfficeGroupBox");
-    auto* path = Add<TTevraGroupBox>(this, TOfficeGroupBox::CreateArgs{.bounds = {x, 24, 300, 62},
+    Heading(x, 6, "TTevraGroupBox");
+    auto* path = Add<TTevraGroupBox>(this, TTevraGroupBox::CreateArgs{.bounds = {x, 24, 300, 62},
                                                                        .caption = "Папка общего раздела",
                                                                        .roundedFrame = true,
                                                                        .color = clBtnFace});
@@ -164,16 +164,16 @@ class GalleryForm : public ui::Form {
                                              .text = "C:\\Тевра-Софт\\Тарнел"});
     Add<ui::Button>(path, ui::Button::CreateArgs{.bounds = {r.left + 212, r.top + 6, 70, 25}, .text = "Обзор"});
 
-    Add<TOfficeGroupBox>(this, TOfficeGroupBox::CreateArgs{.bounds = {x, 94, 300, 50},
+    Add<TTevraGroupBox>(this, TTevraGroupBox::CreateArgs{.bounds = {x, 94, 300, 50},
                                                            .caption = "Одиночная линия",
                                                            .extText = "доп. текст",
                                                            .color = clBtnFace});
-    Add<TOfficeGroupBox>(this, TOfficeGroupBox::CreateArgs{.bounds = {x, 152, 300, 50},
+    Add<TTevraGroupBox>(this, TTevraGroupBox::CreateArgs{.bounds = {x, 152, 300, 50},
                                                            .caption = "Двойная линия",
                                                            .doubleLine = true,
                                                            .leftCaptionText = "2.",
                                                            .color = clBtnFace});
-    auto* off = Add<TTevraGroupBox>(this, TOfficeGroupBox::CreateArgs{.bounds = {x, 210, 300, 56},
+    auto* off = Add<TTevraGroupBox>(this, TTevraGroupBox::CreateArgs{.bounds = {x, 210, 300, 56},
                                                                       .caption = "Недоступная группа",
                                                                       .roundedFrame = true,
                                                                       .color = clBtnFace,
@@ -182,11 +182,11 @@ class GalleryForm : public ui::Form {
     Add<TDrawLabel>(off, TDrawLabel::CreateArgs{.bounds = {o.left + 6, o.top + 4, 280, 18},
                                                 .caption = "Метка внутри недоступной группы",
                                                 .enabled = false});
-    Add<TOfficeGroupBox>(this, TOfficeGroupBox::CreateArgs{.bounds = {x, 274, 300, 30},
+    Add<TTevraGroupBox>(this, TTevraGroupBox::CreateArgs{.bounds = {x, 274, 300, 30},
                                                            .caption = "Только верхняя линия",
                                                            .borders = btTop,
                                                            .color = clBtnFace});
-    auto* bare = Add<TTevraGroupBox>(this, TOfficeGroupBox::CreateArgs{.bounds = {x, 312, 300, 48},
+    auto* bare = Add<TTevraGroupBox>(this, TTevraGroupBox::CreateArgs{.bounds = {x, 312, 300, 48},
                                                                        .roundedFrame = true,
                                                                        .color = clWindow});
     RECT b = bare->DisplayRect();
@@ -194,7 +194,7 @@ class GalleryForm : public ui::Form {
                                                             b.bottom - b.top},
                                                  .caption = "Рамка без заголовка, фон окна",
                                                  .color = clWindow});
-    auto* inset = Add<TOfficeGroupBox>(this, TOfficeGroupBox::CreateArgs{.bounds = {x, 366, 300, 46},
+    auto* inset = Add<TTevraGroupBox>(this, TTevraGroupBox::CreateArgs{.bounds = {x, 366, 300, 46},
                                                                          .caption = "Отступ 5 пикселей",
                                                                          .borderWidth = 5,
                                                                          .roundedFrame = true,
@@ -342,7 +342,7 @@ class GalleryForm : public ui::Form {
     const char* captions[] = {"Вариант установки", "Путь к общему разделу", "Ярлыки"};
     for (const char* caption : captions) wizard_->AddPage(caption);
 
-    auto* method = Add<TTevraGroupBox>(wizard_->Page(0), TOfficeGroupBox::CreateArgs{
+    auto* method = Add<TTevraGroupBox>(wizard_->Page(0), TTevraGroupBox::CreateArgs{
                                                              .bounds = {8, 8, 377, 150},
                                                              .caption = "Вариант установки",
                                                              .roundedFrame = true,
@@ -356,7 +356,7 @@ class GalleryForm : public ui::Form {
       if (y == 28) firstRadio_ = radio;
       y += 28;
     }
-    auto* info = Add<TTevraGroupBox>(wizard_->Page(0), TOfficeGroupBox::CreateArgs{.bounds = {8, 166, 377, 122},
+    auto* info = Add<TTevraGroupBox>(wizard_->Page(0), TTevraGroupBox::CreateArgs{.bounds = {8, 166, 377, 122},
                                                                                    .caption = "Описание варианта",
                                                                                    .roundedFrame = true,
                                                                                    .color = LightFaceColor()});

@@ -38,7 +38,7 @@ class Builder {
   bool FindTrees(std::vector<std::string>* trees, std::string* bases);
   bool CheckName(const std::string& member);
   uint32_t DosTime(base::FileTime modified) const;
-  bool PackTree(package::ZipWriter& zip, const std::string& folder, const std::string& member_prefix);
+  bool PackTree(package::ZipWriter& zip, const std::string& folder, const std::string& memberPrefix);
   bool WritePackage(const std::vector<std::string>& trees);
   bool CopyInto(const std::string& from, const std::string& to);
   bool CopyBases(const std::string& bases);
@@ -47,7 +47,7 @@ class Builder {
   Env& env_;
   const Console& c_;
   std::string source_, output_;
-  std::string program_id_, before_install_;
+  std::string programId_, beforeInstall_;
   size_t files_ = 0, folders_ = 0;
   uint64_t bytes_ = 0;
 };
@@ -73,8 +73,8 @@ bool Builder::CheckDescription() {
       return false;
     }
   }
-  program_id_ = ini.ReadString("Common", "ProgramID", "???");
-  before_install_ = ini.ReadString("Params", "BeforeInstallTextFileName", "");
+  programId_ = ini.ReadString("Common", "ProgramID", "???");
+  beforeInstall_ = ini.ReadString("Params", "BeforeInstallTextFileName", "");
   return true;
 }
 
@@ -98,9 +98,9 @@ bool Builder::FindTrees(std::vector<std::string>* trees, std::string* bases) {
       }
       trees->push_back(e.name);
     } else if (dir && base::SameText(e.name, "Bases")) {
-      if (!o_.bases.empty() || o_.no_bases) {
+      if (!o_.bases.empty() || o_.noBases) {
         Warn(source_ + e.name + "\\ is not used (" +
-             (o_.no_bases ? std::string("--no-bases") : "--bases " + o_.bases) + ")");
+             (o_.noBases ? std::string("--no-bases") : "--bases " + o_.bases) + ")");
       } else {
         *bases = source_ + e.name;
       }
@@ -145,13 +145,13 @@ bool Builder::CheckName(const std::string& member) {
 }
 
 uint32_t Builder::DosTime(base::FileTime modified) const {
-  if (o_.fixed_time) return o_.time;
+  if (o_.fixedTime) return o_.time;
   // DOS times are local times.
   return base::FileTimeToDosDateTime(env_.UtcToLocal(modified));
 }
 
 bool Builder::PackTree(package::ZipWriter& zip, const std::string& folder,
-                       const std::string& member_prefix) {
+                       const std::string& memberPrefix) {
   std::vector<base::DirEntry> entries;
   if (!env_.ListDir(folder, &entries)) {
     Error("cannot list the folder " + folder);
@@ -176,7 +176,7 @@ bool Builder::PackTree(package::ZipWriter& zip, const std::string& folder,
     // Only empty folders get a member of their own: the reader creates the
     // folders of every file anyway, and each member counts as one file in
     // the copy run's progress.
-    const std::string member = member_prefix;  // ends in "\"
+    const std::string member = memberPrefix;  // ends in "\"
     if (!CheckName(member)) return false;
     base::FileTime t = 0;
     env_.GetModifiedTime(folder, &t);
@@ -191,7 +191,7 @@ bool Builder::PackTree(package::ZipWriter& zip, const std::string& folder,
   }
   for (const base::DirEntry& e : entries) {
     const std::string path = folder + "\\" + e.name;
-    const std::string member = member_prefix + e.name;
+    const std::string member = memberPrefix + e.name;
     if (e.attributes & base::kAttrDirectory) {
       if (!PackTree(zip, path, member + "\\")) return false;
       continue;
@@ -302,9 +302,9 @@ bool Builder::CopyBases(const std::string& bases) {
                                    [&](const base::DirEntry& e) { return e.name == p.name; });
     if (!known) Warn(target + p.name + " is not in " + bases + " but stays in the distribution");
   }
-  if (!base::SameText(program_id_, "Zev32")) {
+  if (!base::SameText(programId_, "Zev32")) {
     Warn("the setup program copies Bases\\ only for ProgramID Zev32 (this description has " +
-         program_id_ + ")");
+         programId_ + ")");
   }
   if (!o_.quiet) c_.out(base::Format("mkdist: %s: %d files\n", {target, int(copied)}));
   return true;
@@ -319,14 +319,14 @@ bool Builder::Run() {
   }
   if (!CheckDescription()) return false;
   std::vector<std::string> trees;
-  std::string bases = o_.no_bases ? std::string() : Slashes(o_.bases);
+  std::string bases = o_.noBases ? std::string() : Slashes(o_.bases);
   if (!bases.empty() && !env_.DirectoryExists(bases)) {
     Error("databases folder not found: " + o_.bases);
     return false;
   }
   if (!FindTrees(&trees, &bases)) return false;
-  if (!o_.setup_exe.empty() && !env_.FileExists(o_.setup_exe)) {
-    Error("setup program not found: " + o_.setup_exe);
+  if (!o_.setupExe.empty() && !env_.FileExists(o_.setupExe)) {
+    Error("setup program not found: " + o_.setupExe);
     return false;
   }
   if (env_.FileExists(base::ExcludeTrailingBackslash(output_))) {
@@ -340,18 +340,18 @@ bool Builder::Run() {
   if (!WritePackage(trees)) return false;
 
   std::string name = o_.name;
-  if (!o_.setup_exe.empty()) {
-    const std::string exe = base::ExtractFileName(Slashes(o_.setup_exe));
+  if (!o_.setupExe.empty()) {
+    const std::string exe = base::ExtractFileName(Slashes(o_.setupExe));
     name = base::ChangeFileExt(exe, "");
-    if (!CopyInto(o_.setup_exe, output_ + exe)) return false;
+    if (!CopyInto(o_.setupExe, output_ + exe)) return false;
   }
   if (!CopyInto(o_.description, output_ + name + ".ini")) return false;
-  if (!before_install_.empty()) {
-    const std::string text = base::ExtractFilePath(Slashes(o_.description)) + before_install_;
+  if (!beforeInstall_.empty()) {
+    const std::string text = base::ExtractFilePath(Slashes(o_.description)) + beforeInstall_;
     if (env_.FileExists(text)) {
-      if (!CopyInto(text, output_ + before_install_)) return false;
+      if (!CopyInto(text, output_ + beforeInstall_)) return false;
     } else {
-      Warn("BeforeInstallTextFileName names " + before_install_ + ", which is not beside " +
+      Warn("BeforeInstallTextFileName names " + beforeInstall_ + ", which is not beside " +
            o_.description + ": the wizard will pass over its page");
     }
   }
@@ -413,7 +413,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, Options* o, std::str
     if (a == "-h" || a == "--help" || a == "/?") {
       return Parsed::kHelp;
     } else if (a == "--setup-exe") {
-      if (!value(&o->setup_exe)) return Parsed::kError;
+      if (!value(&o->setupExe)) return Parsed::kError;
     } else if (a == "--name") {
       if (!value(&o->name)) return Parsed::kError;
       if (o->name.empty() || o->name.find_first_of("\\/:") != std::string::npos) {
@@ -423,7 +423,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, Options* o, std::str
     } else if (a == "--bases") {
       if (!value(&o->bases)) return Parsed::kError;
     } else if (a == "--no-bases") {
-      o->no_bases = true;
+      o->noBases = true;
     } else if (a == "--level") {
       if (!value(&v)) return Parsed::kError;
       o->level = static_cast<int>(base::StrToIntDef(v, -1));
@@ -437,7 +437,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, Options* o, std::str
         *error = "--time takes \"YYYY-MM-DD HH:MM:SS\" or \"YYYY-MM-DD\" between 1980 and 2107";
         return Parsed::kError;
       }
-      o->fixed_time = true;
+      o->fixedTime = true;
     } else if (a == "-v" || a == "--verbose") {
       o->verbose = true;
     } else if (a == "-q" || a == "--quiet") {
@@ -449,7 +449,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, Options* o, std::str
       positional.push_back(a);
     }
   }
-  if (o->no_bases && !o->bases.empty()) {
+  if (o->noBases && !o->bases.empty()) {
     *error = "--bases and --no-bases exclude each other";
     return Parsed::kError;
   }

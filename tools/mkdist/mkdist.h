@@ -19,12 +19,12 @@ struct Options {
   std::string source;       // product tree: Common\, User\ and optionally Bases\ (Windows-1251)
   std::string description;  // the setup description file
   std::string output;       // the distribution folder
-  std::string setup_exe;    // the setup program to copy in, or empty
+  std::string setupExe;    // the setup program to copy in, or empty
   std::string name = "setup";  // the installer's name without ".exe"
   std::string bases;        // quarterly databases folder; empty: SOURCE\Bases if present
-  bool no_bases = false;
+  bool noBases = false;
   int level = 9;            // 0 stores, 1..9 deflate
-  bool fixed_time = false;  // stamp every member with `time`
+  bool fixedTime = false;  // stamp every member with `time`
   uint32_t time = 0;        // DOS date and time
   bool verbose = false;
   bool quiet = false;

@@ -84,23 +84,23 @@ int Test(PackageReader& reader, const std::string& path, const std::string& mask
 
 int Extract(PackageReader& reader, const std::string& path, const std::string& dest,
             const std::string& spec, bool verbose) {
-  bool member_failed = false;
+  bool memberFailed = false;
   const int32_t n = reader.ExtractMember(
       path, dest, spec,
       [&](int32_t code, ZipEntryInfo& e) {
         if (code == package::kNotifyMemberDone) {
           if (verbose) tools::Out(e.NameString() + "\n");
         } else if (code == package::kFatal) {
-          member_failed = true;
+          memberFailed = true;
           tools::Err("pkgtool: " + e.NameString() + ": " + CodeText(e.Code) + "\n");
         } else if (e.Code == package::kNotifyMemberFailed) {
-          member_failed = true;
+          memberFailed = true;
           tools::Err("pkgtool: " + e.NameString() + ": " + CodeText(code) + "\n");
         }
       },
       nullptr, nullptr);
   if (n < 0) return Fail(path, n);
-  return member_failed ? 1 : 0;
+  return memberFailed ? 1 : 0;
 }
 
 }  // namespace

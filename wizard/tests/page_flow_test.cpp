@@ -17,7 +17,7 @@ class FakeFlow : public WizardPageFlow {
     OnChangingPage = [this](WizardPageFlow&, int index, bool forward, bool& allow) {
       EXPECT_TRUE(allow);
       log.push_back("changing " + std::to_string(index) + (forward ? " fwd" : " back"));
-      allow = !refuse_leave;
+      allow = !refuseLeave;
     };
     OnEnterPage = [this](WizardPageFlow&, int index, bool forward, bool& allow) {
       EXPECT_TRUE(allow);
@@ -30,7 +30,7 @@ class FakeFlow : public WizardPageFlow {
 
   std::vector<std::string> log;
   std::vector<bool> refuse;  // pages that refuse to be shown
-  bool refuse_leave = false;
+  bool refuseLeave = false;
 
  protected:
   void ShowPage(int from, int to) override {
@@ -48,7 +48,7 @@ TEST(WizardPageFlow, NextPageSkipsRefusingPages) {
     const char* name;
     int start;
     std::vector<bool> refuse;
-    bool refuse_leave;
+    bool refuseLeave;
     Log log;
     int end;
   } cases[] = {
@@ -67,7 +67,7 @@ TEST(WizardPageFlow, NextPageSkipsRefusingPages) {
     flow.SetPageIndex(c.start);
     flow.log.clear();
     flow.refuse = c.refuse;
-    flow.refuse_leave = c.refuse_leave;
+    flow.refuseLeave = c.refuseLeave;
     flow.NextPage();
     EXPECT_EQ(flow.log, c.log) << c.name;
     EXPECT_EQ(flow.PageIndex(), c.end) << c.name;

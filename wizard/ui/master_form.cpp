@@ -159,7 +159,7 @@ void TMasterForm::PathBox(ui::Window* page, int y, const std::string& caption,
                           std::unique_ptr<TTevraGroupBox>* box, std::unique_ptr<ui::Edit>* edit,
                           std::unique_ptr<ui::Button>* button, const std::string& hint) {
   *box = std::make_unique<TTevraGroupBox>(
-      page, components::TOfficeGroupBox::CreateArgs{.bounds = {kLeft, y, kWidth, 62},
+      page, components::TTevraGroupBox::CreateArgs{.bounds = {kLeft, y, kWidth, 62},
                                                     .caption = caption,
                                                     .roundedFrame = true,
                                                     .color = components::LightFaceColor()});
@@ -247,7 +247,7 @@ void TMasterForm::BuildMethodPage(ui::Window* page) {
     (*buttons[i])->OnClick = [this, m] { model_.SetMethod(m); };
   }
   InstallMethodGroupBox = std::make_unique<TTevraGroupBox>(
-      page, components::TOfficeGroupBox::CreateArgs{.bounds = {kLeft, 144, kWidth, 141},
+      page, components::TTevraGroupBox::CreateArgs{.bounds = {kLeft, 144, kWidth, 141},
                                                     .caption = "Описание варианта",
                                                     .roundedFrame = true,
                                                     .color = components::LightFaceColor()});

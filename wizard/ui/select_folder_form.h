@@ -29,7 +29,6 @@ class TSelectFolderForm : public ui::Form {
   // True: only folders on fixed local disks (the user part); false:
   // network drives and network paths too (the common part).
   void SetLocalOnly(bool localOnly);
-  bool LocalOnly() const { return localOnly_; }
   // Puts the path into the field, then selects its node (or the deepest
   // existing folder of it) in the tree, which sets the field and OK.
   void SetPath(const std::string& path);

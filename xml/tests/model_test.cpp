@@ -40,7 +40,7 @@ TEST(Model, NewDocumentAndElementLinks) {
 
 TEST(Model, FindChildAndChildByName) {
   struct Case {
-    bool case_sensitive;
+    bool caseSensitive;
     const char* name;
     int found;  // index into the children "DIRS", "\xCF\xE0\xEF\xEA\xE0" ("Папка"), "Dirs"; -1 none
   } cases[] = {
@@ -50,11 +50,11 @@ TEST(Model, FindChildAndChildByName) {
   };
   for (const Case& c : cases) {
     TXML doc(base::Env::Default());
-    doc.CaseSensitive = c.case_sensitive;
+    doc.CaseSensitive = c.caseSensitive;
     TXMLElement* kids[] = {Add(doc.Root(), "DIRS"), Add(doc.Root(), "\xCF\xE0\xEF\xEA\xE0"),
                            Add(doc.Root(), "Dirs")};
     EXPECT_EQ(doc.Root().FindChild(c.name), c.found < 0 ? nullptr : kids[c.found])
-        << c.name << " " << c.case_sensitive;
+        << c.name << " " << c.caseSensitive;
   }
   // Below a document-less top element names always fold.
   TXMLElement loose;
@@ -242,10 +242,10 @@ TEST(Model, DocumentAssignCopiesTreesNotOptions) {
   TXML plain(base::Env::Default());
   plain.Assign(src);
   EXPECT_EQ(Dump(plain.Root()), "body(Dirs)");
-  TTevraXML from_plain(base::Env::Default());
-  from_plain.FileName = "keep";
-  from_plain.Assign(plain);
-  EXPECT_EQ(from_plain.FileName, "keep");
+  TTevraXML fromPlain(base::Env::Default());
+  fromPlain.FileName = "keep";
+  fromPlain.Assign(plain);
+  EXPECT_EQ(fromPlain.FileName, "keep");
 }
 
 TEST(Model, InitStructure) {

@@ -112,65 +112,65 @@ TEST(Parser, Utf8Documents) {
 }
 
 TEST(Parser, FailureMessages) {
-  const std::string bad_char =
+  const std::string badChar =
       "xml.parse: документ поврежден [в содержимом обнаружен недопустимый символ #0]";
-  const std::string no_prolog =
+  const std::string noProlog =
       "xml.parse: документ не является документом xml [не найдено начало пролога]";
   const std::string between =
       "xml.parse: пролог документа xml не является корректным [между прологом и корневым "
       "элементов записаны данные]";
-  const std::string prolog_format =
+  const std::string prologFormat =
       "xml.parse: ошибка извлечения параметров пролога документа xml [не допустимый формат]";
-  const std::string prolog_bad =
+  const std::string prologBad =
       "xml.parse: пролог документа xml не является корректным [пролог записан в некорректном виде]";
-  const std::string no_element =
+  const std::string noElement =
       "xml.parse: очередной элемент документа xml не найден [документ не является корректным]";
-  const std::string tag_format =
+  const std::string tagFormat =
       "xml.parse: ошибка извлечения параметров элемента в документе xml [не допустимый формат]";
-  const std::string closing_attrs =
+  const std::string closingAttrs =
       "xml.parse: ошибка в закрывающем тэге [закрывающий тэг xml не может иметь атрибутов]";
-  const std::string closing_empty =
+  const std::string closingEmpty =
       "xml.parse: ошибка в закрывающем тэге [закрывающий тэг xml не может пустым]";
   const std::string lost = "xml.parse: ошибка в xml документе [потерянная связь тэга ";
 
   struct Case {
     std::string data, message;
   } cases[] = {
-      {kProlog + std::string("<a>x\0y</a>", 10), bad_char},
-      {std::string("\0", 1), bad_char},
-      {kUtf8Prolog + "<a>\xD0</a>", bad_char},        // broken sequence
-      {kUtf8Prolog + "<a>\xD0", bad_char},            // cut off by the end
-      {kUtf8Prolog + "<a>\xE2\x82</a>", bad_char},
-      {kUtf8Prolog + "<a>\xC0\x80</a>", bad_char},    // decodes to 0
-      {kUtf8Prolog + "<a><!--\xFF--></a>", bad_char},
-      {"<?xml version", no_prolog},
-      {"no tag at all", no_prolog},
+      {kProlog + std::string("<a>x\0y</a>", 10), badChar},
+      {std::string("\0", 1), badChar},
+      {kUtf8Prolog + "<a>\xD0</a>", badChar},        // broken sequence
+      {kUtf8Prolog + "<a>\xD0", badChar},            // cut off by the end
+      {kUtf8Prolog + "<a>\xE2\x82</a>", badChar},
+      {kUtf8Prolog + "<a>\xC0\x80</a>", badChar},    // decodes to 0
+      {kUtf8Prolog + "<a><!--\xFF--></a>", badChar},
+      {"<?xml version", noProlog},
+      {"no tag at all", noProlog},
       {kProlog + "x<a/>", between},
       {kProlog + "<![CDATA[x]]><a/>", between},
-      {" " + kProlog + "<a/>", prolog_format},
-      {"\xEF\xBB\xBF" + kUtf8Prolog + "<a/>", prolog_format},
-      {"<!-- c -->" + kProlog + "<a/>", prolog_format},
-      {"<?xml?><a/>", prolog_format},
-      {"<?xml version=\"1.0\" encoding=\"utf-8\"><a/>", prolog_format},  // no "?"
+      {" " + kProlog + "<a/>", prologFormat},
+      {"\xEF\xBB\xBF" + kUtf8Prolog + "<a/>", prologFormat},
+      {"<!-- c -->" + kProlog + "<a/>", prologFormat},
+      {"<?xml?><a/>", prologFormat},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"><a/>", prologFormat},  // no "?"
       // The value closes at the encoding's quote: utf-8" is a name without "=".
-      {"<?xml version=\"1.0 encoding=\"utf-8\"?><a/>", prolog_format},
-      {"<?xml version=\"1.0\"?><a/>", prolog_bad},
-      {"<?xml version=\"1.1\" encoding=\"utf-8\"?><a/>", prolog_bad},
-      {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><a/>", prolog_bad},
-      {"<?XML version=\"1.0\" encoding=\"utf-8\"?><a/>", prolog_bad},
-      {kProlog, no_element},
-      {kProlog + "  \r\n", no_element},
-      {kProlog + "<a", no_element},
-      {kProlog + "<a><b", no_element},
-      {kProlog + "<a><!-- ", no_element},  // an unclosed comment is read as a tag
-      {kProlog + "< a/>", tag_format},
-      {kProlog + "<a k=\"v>x</a>", tag_format},  // a raw ">" in a value ends the tag
-      {kProlog + "<a k=\"v\" junk>x</a>", tag_format},
-      {kProlog + "<a<b>", tag_format},
-      {kProlog + "<a><b k=\"1></b></a>", tag_format},
-      {kProlog + "<a></a k=\"1\">", closing_attrs},
-      {kProlog + "<a></a/>", closing_empty},
-      {kProlog + "<a></a />", closing_empty},
+      {"<?xml version=\"1.0 encoding=\"utf-8\"?><a/>", prologFormat},
+      {"<?xml version=\"1.0\"?><a/>", prologBad},
+      {"<?xml version=\"1.1\" encoding=\"utf-8\"?><a/>", prologBad},
+      {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><a/>", prologBad},
+      {"<?XML version=\"1.0\" encoding=\"utf-8\"?><a/>", prologBad},
+      {kProlog, noElement},
+      {kProlog + "  \r\n", noElement},
+      {kProlog + "<a", noElement},
+      {kProlog + "<a><b", noElement},
+      {kProlog + "<a><!-- ", noElement},  // an unclosed comment is read as a tag
+      {kProlog + "< a/>", tagFormat},
+      {kProlog + "<a k=\"v>x</a>", tagFormat},  // a raw ">" in a value ends the tag
+      {kProlog + "<a k=\"v\" junk>x</a>", tagFormat},
+      {kProlog + "<a<b>", tagFormat},
+      {kProlog + "<a><b k=\"1></b></a>", tagFormat},
+      {kProlog + "<a></a k=\"1\">", closingAttrs},
+      {kProlog + "<a></a/>", closingEmpty},
+      {kProlog + "<a></a />", closingEmpty},
       {kProlog + "<a><b></a>", lost + "/a]"},
       {kProlog + "<a></A>", lost + "/A]"},
       {kProlog + "<a\tk=\"v\"></a>", lost + "/a]"},
@@ -224,18 +224,18 @@ TEST(Parser, AttributeValuesWithoutQuotes) {
     EXPECT_EQ(Dump(doc.Root()), c.tree) << c.data;
   }
 
-  const std::string tag_format =
+  const std::string tagFormat =
       "xml.parse: ошибка извлечения параметров элемента в документе xml [не допустимый формат]";
-  const std::string prolog_bad =
+  const std::string prologBad =
       "xml.parse: пролог документа xml не является корректным [пролог записан в некорректном виде]";
   struct Case {
     std::string data, message;
   } fails[] = {
       // The quote after the skip opens a value the tag's end leaves open.
-      {kProlog + "<a b=c d=\"e>x</a>", tag_format},
+      {kProlog + "<a b=c d=\"e>x</a>", tagFormat},
       // The prolog's version takes the encoding's value; then it has none.
-      {"<?xml version=1.0 encoding=\"utf-8\"?><a/>", prolog_bad},
-      {"<?xml version=\"1.0\" encoding=utf-8?><a/>", prolog_bad},
+      {"<?xml version=1.0 encoding=\"utf-8\"?><a/>", prologBad},
+      {"<?xml version=\"1.0\" encoding=utf-8?><a/>", prologBad},
   };
   for (const Case& c : fails) {
     TXML doc(base::Env::Default());
@@ -292,9 +292,9 @@ TEST(Parser, LoadFromFile) {
   EXPECT_EQ(Dump(doc.Root()), "b/");
 
   // The file ends early under the reader.
-  testing_support::FaultEnv short_env(base::Env::Default());
-  short_env.ShortReads(4);
-  TXML cut(short_env);
+  testing_support::FaultEnv shortEnv(base::Env::Default());
+  shortEnv.ShortReads(4);
+  TXML cut(shortEnv);
   EXPECT_EQ(load(cut, dir / "ok.xml"),
             "XML: ошибка чтения из файла " + (dir / "ok.xml") + ". Размер файла " +
                 std::to_string(kProlog.size() + 8) +

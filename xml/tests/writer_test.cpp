@@ -81,7 +81,7 @@ TEST(Writer, PlainDocumentBecomesMessage) {
 TEST(Writer, Options) {
   struct Case {
     const char* what;
-    bool tabs, empty_unit, no_indent, raw, utf8;
+    bool tabs, emptyUnit, noIndent, raw, utf8;
     std::string bytes;
   } cases[] = {
       {"default", false, false, false, false, false,
@@ -115,8 +115,8 @@ TEST(Writer, Options) {
     testing_support::TempDir dir;
     TTevraXML doc(base::Env::Default());
     doc.IndentWithTabs = c.tabs;
-    doc.EmptyIndentUnit = c.empty_unit;
-    doc.NoIndent = c.no_indent;
+    doc.EmptyIndentUnit = c.emptyUnit;
+    doc.NoIndent = c.noIndent;
     doc.RawText = c.raw;
     doc.Utf8 = c.utf8;
     doc.Root().Attributes().Add("id", "&#38;1");

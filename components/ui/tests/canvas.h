@@ -16,9 +16,9 @@ class MemoryCanvas {
   MemoryCanvas(const MemoryCanvas&) = delete;
   MemoryCanvas& operator=(const MemoryCanvas&) = delete;
 
-  HDC dc() const { return dc_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
+  HDC Dc() const { return dc_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   COLORREF Pixel(int x, int y) const;
   void Fill(COLORREF color);
   // Number of pixels of this colour inside [x0, x1) x [y0, y1).

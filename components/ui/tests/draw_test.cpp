@@ -58,7 +58,7 @@ TEST(PanelFrame, PassesShrinkAndRightBottomLieInside) {
   f.SetColor(clRed);
   f.SetLines(flLeft | flBottom);
   f.SetWidth(2);
-  f.Draw(c.dc(), {0, 0, 20, 20}, clWhite);
+  f.Draw(c.Dc(), {0, 0, 20, 20}, clWhite);
   const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
   ExpectPixels(c, {
       {0, 0, red, "left, pass 1"},    {0, 19, red, "left/bottom corner"},
@@ -74,12 +74,12 @@ TEST(PanelFrame, NoLinesDrawNothingAndClNoneUsesTheBackground) {
   MemoryCanvas c(10, 10, RGB(1, 2, 3)), reference(10, 10, RGB(1, 2, 3));
   TPanelFrame f;
   f.SetWidth(5);
-  f.Draw(c.dc(), {0, 0, 10, 10}, clWhite);
+  f.Draw(c.Dc(), {0, 0, 10, 10}, clWhite);
   EXPECT_TRUE(c.SameAs(reference));
 
   f.SetLines(flTop | flRight);
   f.SetColor(clNone);
-  f.Draw(c.dc(), {0, 0, 10, 10}, clYellow);
+  f.Draw(c.Dc(), {0, 0, 10, 10}, clYellow);
   EXPECT_EQ(Rgb(c.Pixel(4, 0)), Rgb(RGB(255, 255, 0)));
   EXPECT_EQ(Rgb(c.Pixel(9, 4)), Rgb(RGB(255, 255, 0)));
 }
@@ -120,7 +120,7 @@ TEST(PanelFrame, DeviceContextFormDrawsOneWideLinePerSide) {
   f.SetColor(clBlue);
   f.SetLines(flTop);
   f.SetWidth(3);
-  f.DrawLines(c.dc(), {0, 10, 20, 20});
+  f.DrawLines(c.Dc(), {0, 10, 20, 20});
   // A 3-pixel pen centred on y 10.
   EXPECT_EQ(c.Count(RGB(0, 0, 255), 2, 9, 18, 12), 16 * 3);
   EXPECT_EQ(c.Count(RGB(0, 0, 255), 0, 0, 20, 8), 0);
@@ -131,7 +131,7 @@ TEST(Heading, AlignmentAndBackground) {
   const COLORREF bg = RGB(0xEE, 0xEE, 0xEE), text = RGB(0, 0, 0x80);
   struct Case {
     int alignment;
-    int first_min, first_max, last_min, last_max;  // ink columns of the title row
+    int firstMin, firstMax, lastMin, lastMax;  // ink columns of the title row
   } cases[] = {
       {0, 0, 3, 60, 200},
       {1, 100, 240, 290, 300},
@@ -140,18 +140,18 @@ TEST(Heading, AlignmentAndBackground) {
   const std::string title = "\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA";  // "Заголовок"
   for (const Case& k : cases) {
     MemoryCanvas c(300, 60, RGB(1, 2, 3));
-    DrawHeading(c.dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "", k.alignment,
+    DrawHeading(c.Dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "", k.alignment,
                 true, false);
     EXPECT_EQ(Rgb(c.Pixel(0, 0)), Rgb(bg)) << "filled unless transparent";
     const int first = c.FirstColumnNot(bg), last = c.LastColumnNot(bg);
-    EXPECT_GE(first, k.first_min) << k.alignment;
-    EXPECT_LE(first, k.first_max) << k.alignment;
-    EXPECT_GE(last, k.last_min) << k.alignment;
-    EXPECT_LE(last, k.last_max) << k.alignment;
+    EXPECT_GE(first, k.firstMin) << k.alignment;
+    EXPECT_LE(first, k.firstMax) << k.alignment;
+    EXPECT_GE(last, k.lastMin) << k.alignment;
+    EXPECT_LE(last, k.lastMax) << k.alignment;
   }
   // Transparent: only the text is drawn.
   MemoryCanvas c(300, 60, RGB(1, 2, 3));
-  DrawHeading(c.dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "Sub", 0, true,
+  DrawHeading(c.Dc(), {0, 0, 300, 60}, static_cast<TColor>(text), static_cast<TColor>(bg), title, "Sub", 0, true,
               true);
   EXPECT_EQ(Rgb(c.Pixel(299, 59)), Rgb(RGB(1, 2, 3)));
 }
@@ -159,11 +159,11 @@ TEST(Heading, AlignmentAndBackground) {
 TEST(GroupBox, RoundedFrameSegmentsAndShadows) {
   MemoryCanvas c(60, 40);
   base::UniqueGdiObject font(TestFont(11));
-  SelectObject(c.dc(), font.get());
+  SelectObject(c.Dc(), font.get());
   GroupBoxLook look;
   look.RoundedFrame = true;
   look.Color = clWhite;
-  PaintGroupBox(c.dc(), {60, 40}, look);
+  PaintGroupBox(c.Dc(), {60, 40}, look);
 
   const COLORREF bg = RGB(0x12, 0x34, 0x56), in = RGB(255, 255, 255);
   const COLORREF g = GetSysColor(COLOR_GRAYTEXT);
@@ -200,15 +200,15 @@ TEST(GroupBox, RoundedFrameSegmentsAndShadows) {
 TEST(GroupBox, RoundedFrameWithCaption) {
   MemoryCanvas c(120, 50);
   base::UniqueGdiObject font(TestFont(11));
-  SelectObject(c.dc(), font.get());
+  SelectObject(c.Dc(), font.get());
   SIZE zero{};
-  GetTextExtentPoint32W(c.dc(), L"0", 1, &zero);
+  GetTextExtentPoint32W(c.Dc(), L"0", 1, &zero);
   const int T = zero.cy / 2 + 1;
   GroupBoxLook look;
   look.RoundedFrame = true;
   look.Color = clWhite;
   look.Caption = "  \xCF\xF3\xF2\xFC  ";  // "Путь", trimmed when drawn
-  PaintGroupBox(c.dc(), {120, 50}, look);
+  PaintGroupBox(c.Dc(), {120, 50}, look);
   const COLORREF g = GetSysColor(COLOR_GRAYTEXT), white = RGB(255, 255, 255);
   EXPECT_EQ(Rgb(c.Pixel(5, T)), Rgb(g)) << "top line before the caption";
   EXPECT_EQ(Rgb(c.Pixel(9, T)), Rgb(white)) << "the caption's leading space hides the line";
@@ -226,12 +226,12 @@ TEST(GroupBox, EtchedSingleAndDoubleLines) {
   int m;
   {
     MemoryCanvas c(50, 30);
-    SelectObject(c.dc(), font.get());
+    SelectObject(c.Dc(), font.get());
     SIZE zero{};
-    GetTextExtentPoint32W(c.dc(), L"0", 1, &zero);
+    GetTextExtentPoint32W(c.Dc(), L"0", 1, &zero);
     m = zero.cy / 2;
     GroupBoxLook look;  // all four borders, no caption
-    PaintGroupBox(c.dc(), {50, 30}, look);
+    PaintGroupBox(c.Dc(), {50, 30}, look);
     ExpectPixels(c, {
         {0, m, sh, "top shadow"},       {48, m, sh, "top shadow end"},
         {49, m, bg, "top shadow stops at W-1"},
@@ -245,11 +245,11 @@ TEST(GroupBox, EtchedSingleAndDoubleLines) {
   }
   {
     MemoryCanvas c(50, 30);
-    SelectObject(c.dc(), font.get());
+    SelectObject(c.Dc(), font.get());
     GroupBoxLook look;
     look.Borders = btTop | btLeft;
     look.DoubleLine = true;
-    PaintGroupBox(c.dc(), {50, 30}, look);
+    PaintGroupBox(c.Dc(), {50, 30}, look);
     ExpectPixels(c, {
         {0, m - 2, hi, "first highlight"}, {49, m - 2, hi, "first highlight to W"},
         {0, m - 1, sh, "first shadow"},    {0, m, bg, "second highlight starts at x 1"},
@@ -262,11 +262,11 @@ TEST(GroupBox, EtchedSingleAndDoubleLines) {
   }
   {
     MemoryCanvas c(50, 30);
-    SelectObject(c.dc(), font.get());
+    SelectObject(c.Dc(), font.get());
     GroupBoxLook look;
     look.Borders = btTop;
     look.DoubleLine = true;
-    PaintGroupBox(c.dc(), {50, 30}, look);
+    PaintGroupBox(c.Dc(), {50, 30}, look);
     EXPECT_EQ(Rgb(c.Pixel(0, m + 1)), Rgb(sh)) << "second shadow from x 0 without a left border";
     EXPECT_EQ(Rgb(c.Pixel(0, m)), Rgb(bg)) << "second highlight from x 1";
   }
@@ -275,9 +275,9 @@ TEST(GroupBox, EtchedSingleAndDoubleLines) {
 TEST(GroupBox, DisabledCaptionIsEmbossedAndExtTextEndsBeforeTheEdge) {
   MemoryCanvas c(200, 40, RGB(255, 255, 255));
   base::UniqueGdiObject font(TestFont(11));
-  SelectObject(c.dc(), font.get());
+  SelectObject(c.Dc(), font.get());
   SIZE zero{};
-  GetTextExtentPoint32W(c.dc(), L"0", 1, &zero);
+  GetTextExtentPoint32W(c.Dc(), L"0", 1, &zero);
   GroupBoxLook look;
   look.Borders = 0;
   look.Enabled = false;
@@ -285,7 +285,7 @@ TEST(GroupBox, DisabledCaptionIsEmbossedAndExtTextEndsBeforeTheEdge) {
   look.Caption = "Caption";
   look.LeftCaptionText = "1.";
   look.ExtText = "(ext)";
-  PaintGroupBox(c.dc(), {200, 40}, look);
+  PaintGroupBox(c.Dc(), {200, 40}, look);
   const COLORREF sh = GetSysColor(COLOR_BTNSHADOW), grey = GetSysColor(COLOR_GRAYTEXT);
   EXPECT_GT(c.Count(sh, 0, 0, 100, 40), 10) << "caption in the shadow colour";
   EXPECT_EQ(c.Count(GetSysColor(COLOR_WINDOWTEXT), 0, 0, 100, 40), 0);
@@ -302,7 +302,7 @@ TEST(GroupBox, DisabledCaptionIsEmbossedAndExtTextEndsBeforeTheEdge) {
 TEST(GroupBox, DisplayRect) {
   struct Case {
     bool caption;
-    int border_width;
+    int borderWidth;
     RECT expected;
   } cases[] = {
       {true, 0, {2, 15, 97, 57}},
@@ -311,9 +311,9 @@ TEST(GroupBox, DisplayRect) {
       {true, 5, {7, 20, 92, 52}},
   };
   for (const Case& c : cases) {
-    RECT r = GroupBoxDisplayRect({100, 60}, c.caption, 13, c.border_width);
+    RECT r = GroupBoxDisplayRect({100, 60}, c.caption, 13, c.borderWidth);
     EXPECT_EQ(r.left, c.expected.left);
-    EXPECT_EQ(r.top, c.expected.top) << c.caption << c.border_width;
+    EXPECT_EQ(r.top, c.expected.top) << c.caption << c.borderWidth;
     EXPECT_EQ(r.right, c.expected.right);
     EXPECT_EQ(r.bottom, c.expected.bottom);
   }
@@ -328,15 +328,15 @@ struct Drawn {
 
 void DrawInto(Drawn& d, HFONT font, const std::string& text, UINT flags = DT_LEFT, bool wrap = false,
               int width = 0) {
-  RECT r{0, 0, width ? width : d.canvas.width(), 60};
-  d.height = DrawMarkupText(d.canvas.dc(), font, clBlack, text, flags, wrap, r);
+  RECT r{0, 0, width ? width : d.canvas.Width(), 60};
+  d.height = DrawMarkupText(d.canvas.Dc(), font, clBlack, text, flags, wrap, r);
 }
 
 TEST(Markup, ColourTagColoursOnlyItsLetter) {
   base::UniqueGdiObject font(TestFont(20, true));
   Drawn d;
   DrawInto(d, static_cast<HFONT>(font.get()), "H<color=clRed>W</color>H");
-  HDC dc = d.canvas.dc();
+  HDC dc = d.canvas.Dc();
   SelectObject(dc, font.get());
   SIZE h{}, hw{};
   GetTextExtentPoint32W(dc, L"H", 1, &h);
@@ -382,10 +382,10 @@ TEST(Markup, TextWithoutTagsIsPlainDrawText) {
   Drawn ours;
   DrawInto(ours, static_cast<HFONT>(font.get()), text, flags, true, 120);
   MemoryCanvas theirs(200, 60, RGB(255, 255, 255));
-  SelectObject(theirs.dc(), font.get());
+  SelectObject(theirs.Dc(), font.get());
   RECT r{0, 0, 120, 60};
   std::wstring w = base::Wide(text);
-  int height = DrawTextW(theirs.dc(), w.c_str(), -1, &r, flags);
+  int height = DrawTextW(theirs.Dc(), w.c_str(), -1, &r, flags);
   EXPECT_TRUE(ours.canvas.SameAs(theirs));
   EXPECT_EQ(ours.height, height);
 }

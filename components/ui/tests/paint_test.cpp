@@ -53,7 +53,7 @@ class SolidIcon {
     DeleteObject(mask);
   }
   ~SolidIcon() { DestroyIcon(icon_); }
-  HICON get() const { return icon_; }
+  HICON Get() const { return icon_; }
 
  private:
   HICON icon_;
@@ -70,7 +70,7 @@ TipPanelLook TipLook(HFONT font, const std::string& caption) {
 
 // The first row (from the top) with a pixel of `c` in columns [x0, x1).
 int FirstRowWith(const MemoryCanvas& canvas, COLORREF c, int x0, int x1) {
-  for (int y = 0; y < canvas.height(); ++y)
+  for (int y = 0; y < canvas.Height(); ++y)
     if (canvas.Count(c, x0, y, x1, y + 1) > 0) return y;
   return -1;
 }
@@ -84,7 +84,7 @@ TEST(TipPanel, NoImageDrawsTheBarAtSixAndTextFromTwelve) {
     look.NoImage = true;
     look.Enabled = enabled;
     look.FontColor = clRed;
-    PaintTipPanel(c.dc(), {200, 60}, look);
+    PaintTipPanel(c.Dc(), {200, 60}, look);
     const COLORREF bar = enabled ? text : grey;
     EXPECT_EQ(Rgb(c.Pixel(6, 5)), Rgb(bar)) << enabled;
     EXPECT_EQ(Rgb(c.Pixel(7, 5)), Rgb(bar)) << enabled;
@@ -115,11 +115,11 @@ TEST(TipPanel, DisabledShowsTheDisabledImageUnlessAnOwnOneWasGiven) {
   for (const Case& k : cases) {
     MemoryCanvas c(200, 40, kWhite);
     TipPanelLook look = TipLook(static_cast<HFONT>(font.get()), "x");
-    look.Image = own.get();
-    look.DisabledImage = disabled.get();
+    look.Image = own.Get();
+    look.DisabledImage = disabled.Get();
     look.Enabled = k.enabled;
     look.ImageStored = k.stored;
-    PaintTipPanel(c.dc(), {200, 40}, look);
+    PaintTipPanel(c.Dc(), {200, 40}, look);
     EXPECT_EQ(Rgb(c.Pixel(16, 20)), Rgb(k.expected)) << k.enabled << k.stored;
     EXPECT_EQ(Rgb(c.Pixel(0, 4)), Rgb(k.expected)) << "icon centred vertically";
     EXPECT_EQ(Rgb(c.Pixel(0, 3)), Rgb(kWhite));
@@ -129,18 +129,18 @@ TEST(TipPanel, DisabledShowsTheDisabledImageUnlessAnOwnOneWasGiven) {
 TEST(TipPanel, VertCenterCentresShortTextAndClipsTallText) {
   base::UniqueGdiObject font(TestFont(13));
   const COLORREF black = RGB(0, 0, 0);
-  MemoryCanvas short_text(120, 80, kWhite);
+  MemoryCanvas shortText(120, 80, kWhite);
   TipPanelLook look = TipLook(static_cast<HFONT>(font.get()), "One line");
   look.NoImage = true;
   look.VertCenter = true;
-  PaintTipPanel(short_text.dc(), {120, 80}, look);
-  const int top = FirstRowWith(short_text, black, 12, 120);
+  PaintTipPanel(shortText.Dc(), {120, 80}, look);
+  const int top = FirstRowWith(shortText, black, 12, 120);
   EXPECT_GT(top, 25);
   EXPECT_LT(top, 40);
 
   MemoryCanvas tall(120, 40, kWhite);
   look.Caption = "many words that wrap into far more lines than the panel can show at once";
-  PaintTipPanel(tall.dc(), {120, 40}, look);
+  PaintTipPanel(tall.Dc(), {120, 40}, look);
   EXPECT_LE(FirstRowWith(tall, black, 12, 120), 3) << "starts at the top, not centred upwards";
   EXPECT_EQ(Rgb(tall.Pixel(6, 0)), Rgb(GetSysColor(COLOR_WINDOWTEXT))) << "bar from the top";
 }
@@ -153,7 +153,7 @@ TEST(TipPanel, WebStyleNeedsBothBrackets) {
     TipPanelLook look = TipLook(f, caption);
     look.NoImage = true;
     look.WebStyle = web;
-    PaintTipPanel(c->dc(), {200, 40}, look);
+    PaintTipPanel(c->Dc(), {200, 40}, look);
     return c;
   };
   // Without ">" the caption is plain text, "<b" included.
@@ -172,7 +172,7 @@ TEST(TipPanel, FrameDrawnOverThePanel) {
   TipPanelLook look = TipLook(static_cast<HFONT>(font.get()), "x");
   look.NoImage = true;
   look.Frame = &frame;
-  PaintTipPanel(c.dc(), {100, 40}, look);
+  PaintTipPanel(c.Dc(), {100, 40}, look);
   EXPECT_EQ(Rgb(c.Pixel(0, 20)), Rgb(RGB(128, 128, 128)));
   EXPECT_EQ(Rgb(c.Pixel(99, 39)), Rgb(RGB(128, 128, 128)));
   EXPECT_EQ(Rgb(c.Pixel(1, 20)), Rgb(kWhite)) << "filled inside the frame";
@@ -195,9 +195,9 @@ TEST(DrawLabel, DisabledNeverShowsTags) {
     DrawLabelLook look = LabelLook(f, "<b>Disabled</b> <color=clRed>label</color>");
     look.Enabled = false;
     look.StandartDraw = standard;
-    PaintDrawLabel(tagged.dc(), {0, 0, 150, 30}, look);
+    PaintDrawLabel(tagged.Dc(), {0, 0, 150, 30}, look);
     look.Caption = "Disabled label";
-    PaintDrawLabel(plain.dc(), {0, 0, 150, 30}, look);
+    PaintDrawLabel(plain.Dc(), {0, 0, 150, 30}, look);
     EXPECT_TRUE(tagged.SameAs(plain)) << standard;
     if (standard) {
       EXPECT_GT(plain.Count(GetSysColor(COLOR_BTNSHADOW), 0, 0, 150, 30), 10);
@@ -212,7 +212,7 @@ TEST(DrawLabel, DisabledNeverShowsTags) {
   look.StandartDraw = false;
   look.AlwaysUseFontColor = true;
   look.FontColor = clRed;
-  PaintDrawLabel(own.dc(), {0, 0, 150, 30}, look);
+  PaintDrawLabel(own.Dc(), {0, 0, 150, 30}, look);
   EXPECT_GT(own.Count(RGB(255, 0, 0), 0, 0, 150, 30), 10);
 }
 
@@ -223,7 +223,7 @@ TEST(DrawLabel, CentredTransparentAndWebUnderline) {
   MemoryCanvas centred(150, 60);
   DrawLabelLook look = LabelLook(f, "Text");
   look.Transparent = true;
-  PaintDrawLabel(centred.dc(), {0, 0, 150, 60}, look);
+  PaintDrawLabel(centred.Dc(), {0, 0, 150, 60}, look);
   EXPECT_EQ(Rgb(centred.Pixel(149, 0)), Rgb(bg)) << "transparent: no fill";
   const int top = FirstRowWith(centred, black, 0, 150);
   EXPECT_GT(top, 18);
@@ -234,10 +234,10 @@ TEST(DrawLabel, CentredTransparentAndWebUnderline) {
   look.WebStyle = true;
   look.WordWrap = false;
   look.Centered = false;
-  PaintDrawLabel(web.dc(), {0, 0, 150, 30}, look);
+  PaintDrawLabel(web.Dc(), {0, 0, 150, 30}, look);
   SIZE ext{};
-  SelectObject(web.dc(), f);
-  GetTextExtentPoint32W(web.dc(), L"Link text", 9, &ext);
+  SelectObject(web.Dc(), f);
+  GetTextExtentPoint32W(web.Dc(), L"Link text", 9, &ext);
   const int y = ext.cy - 1;
   EXPECT_EQ(Rgb(web.Pixel(0, y)), Rgb(black));
   EXPECT_EQ(Rgb(web.Pixel(4, y)), Rgb(black));
@@ -249,31 +249,31 @@ TEST(DrawLabel, AutoSizeFitsTheText) {
   base::UniqueGdiObject font(TestFont(13));
   HFONT f = static_cast<HFONT>(font.get());
   MemoryCanvas c(10, 10);
-  SelectObject(c.dc(), f);
+  SelectObject(c.Dc(), f);
   SIZE ext{};
-  GetTextExtentPoint32W(c.dc(), L"Some text", 9, &ext);
+  GetTextExtentPoint32W(c.Dc(), L"Some text", 9, &ext);
   DrawLabelLook look = LabelLook(f, "Some <u></u>text");
   look.WordWrap = false;
-  SIZE s = DrawLabelAutoSize(c.dc(), 65, look);
+  SIZE s = DrawLabelAutoSize(c.Dc(), 65, look);
   EXPECT_EQ(s.cx, ext.cx);
   EXPECT_EQ(s.cy, ext.cy + 1);
   // Bold parts are measured bold, as they are drawn.
   look.Caption = "<b>Some text</b>";
-  const int bold = DrawLabelAutoSize(c.dc(), 65, look).cx;
-  base::UniqueGdiObject bold_font(CreateStyledFont(f, fsBold));
-  SelectObject(c.dc(), bold_font.get());
-  SIZE bold_ext{};
-  GetTextExtentPoint32W(c.dc(), L"Some text", 9, &bold_ext);
-  SelectObject(c.dc(), f);
-  ASSERT_GT(bold_ext.cx, ext.cx);
-  EXPECT_EQ(bold, bold_ext.cx);
+  const int bold = DrawLabelAutoSize(c.Dc(), 65, look).cx;
+  base::UniqueGdiObject boldFont(CreateStyledFont(f, fsBold));
+  SelectObject(c.Dc(), boldFont.get());
+  SIZE boldExt{};
+  GetTextExtentPoint32W(c.Dc(), L"Some text", 9, &boldExt);
+  SelectObject(c.Dc(), f);
+  ASSERT_GT(boldExt.cx, ext.cx);
+  EXPECT_EQ(bold, boldExt.cx);
   // A frame inside the label gets its room too.
   look.Caption = "Some text";
   TPanelFrame frame;
   frame.SetLines(flLeft | flTop | flRight | flBottom);
   frame.SetWidth(2);
   look.Frame = &frame;
-  s = DrawLabelAutoSize(c.dc(), 65, look);
+  s = DrawLabelAutoSize(c.Dc(), 65, look);
   EXPECT_EQ(s.cx, ext.cx + 4);
   EXPECT_EQ(s.cy, ext.cy + 1 + 4);
 }

@@ -5,7 +5,7 @@
 // reader's extraction (decoding and writing, its message dispatching
 // included), the work after each member (file times, total bar), the label
 // texts, and the window's own parts: painting, message dispatching and the
-// progress command. Used by tools/bench-install.
+// progress command. Used by engine/copy/bench/bench-install.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -95,44 +95,44 @@ class TimedReadable : public base::ReadableFile {
 class TimedEnv : public base::EnvWrapper {
  public:
   explicit TimedEnv(base::Env& target) : EnvWrapper(target) {}
-  base::Env& clock() { return target(); }
+  base::Env& clock() { return Target(); }
   bool FileExists(const std::string& p) override {
     Clock c(clock(), "FileExists");
-    return target().FileExists(p);
+    return Target().FileExists(p);
   }
   bool DirectoryExists(const std::string& p) override {
     Clock c(clock(), "DirectoryExists");
-    return target().DirectoryExists(p);
+    return Target().DirectoryExists(p);
   }
   bool GetAttributes(const std::string& p, uint32_t* a) override {
     Clock c(clock(), "GetAttributes");
-    return target().GetAttributes(p, a);
+    return Target().GetAttributes(p, a);
   }
   bool GetModifiedTime(const std::string& p, base::FileTime* t) override {
     Clock c(clock(), "GetModifiedTime");
-    return target().GetModifiedTime(p, t);
+    return Target().GetModifiedTime(p, t);
   }
   bool SetModifiedTime(const std::string& p, base::FileTime t) override {
     Clock c(clock(), "SetModifiedTime");
-    return target().SetModifiedTime(p, t);
+    return Target().SetModifiedTime(p, t);
   }
   bool CreateDir(const std::string& p) override {
     Clock c(clock(), "CreateDir");
-    return target().CreateDir(p);
+    return Target().CreateDir(p);
   }
   bool RemoveFile(const std::string& p) override {
     Clock c(clock(), "RemoveFile");
-    return target().RemoveFile(p);
+    return Target().RemoveFile(p);
   }
   bool MoveOver(const std::string& f, const std::string& t) override {
     Clock c(clock(), "MoveOver");
-    return target().MoveOver(f, t);
+    return Target().MoveOver(f, t);
   }
   std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
     std::unique_ptr<base::ReadableFile> f;
     {
       Clock c(clock(), "OpenRead");
-      f = target().OpenRead(p);
+      f = Target().OpenRead(p);
     }
     return f ? std::make_unique<TimedReadable>(clock(), std::move(f)) : nullptr;
   }
@@ -140,7 +140,7 @@ class TimedEnv : public base::EnvWrapper {
     std::unique_ptr<base::WritableFile> f;
     {
       Clock c(clock(), "OpenWrite");
-      f = target().OpenWrite(p);
+      f = Target().OpenWrite(p);
     }
     return f ? std::make_unique<TimedWritable>(clock(), std::move(f)) : nullptr;
   }
