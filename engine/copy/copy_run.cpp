@@ -93,7 +93,12 @@ void TCopyRun::Prepare() {
           members_.Add(std::move(info));
         }
       });
-  if (listed < 1) fatal(base::Format("Файл '%s' испорчен или поврежден.", {package}));
+  // The whole package's structure is checked before anything is written
+  // (headers only, nothing decoded), so that a damaged package stops here
+  // rather than after part of the product is installed.
+  if (listed < 1 || reader_.CheckStructure(package).code != package::kOk) {
+    fatal(base::Format("Файл '%s' испорчен или поврежден.", {package}));
+  }
   if (members_.Count() == 0) {
     fatal(base::Format("Файл '%s' испорчен или поврежден [недоступен список файлов установки].",
                        {package}));

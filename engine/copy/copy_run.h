@@ -85,7 +85,9 @@ class TCopyRun {
   TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader& reader, CopyView& view);
 
   // The preparation. Throws ECopyFatal on the first failure, with the
-  // wait window suspended when it was up.
+  // wait window suspended when it was up. A package whose structure fails
+  // the reader's check (CheckStructure) is refused as a damaged one, right
+  // after it is listed, before any file is written.
   void Prepare();
 
   // The run. True when it finished (Finished() is set; the window closes

@@ -82,6 +82,19 @@ TEST_F(CopyRunTest, PreparationFailures) {
       {"damaged directory",
        [&](Layout& l) { l.dir.Write("dist\\_setup.dat", zip.substr(0, zip.size() - 30)); },
        "Файл '%s' испорчен или поврежден.", true},
+      // Found by the structure check before anything is written: the
+      // last member's local header disagrees with the directory; two
+      // members would write one file.
+      {"damaged local header",
+       [&](Layout& l) {
+         std::string damaged = zip;
+         damaged[damaged.find("User\\Bin\\_setup.dir") - 30 + 14] ^= 0x55;  // its local CRC-32
+         l.dir.Write("dist\\_setup.dat", damaged);
+       },
+       "Файл '%s' испорчен или поврежден.", true},
+      {"one file twice",
+       [](Layout& l) { l.WritePackage({{"Common\\a.txt", "a"}, {"User\\c.txt", "c"}, {"COMMON\\A.TXT", "A"}}); },
+       "Файл '%s' испорчен или поврежден.", true},
       {"only descriptors",
        [](Layout& l) { l.WritePackage({{"Common\\_setup.dir", "[Directory]\r\n"}}); },
        "Файл '%s' испорчен или поврежден [недоступен список файлов установки].", true},
@@ -269,10 +282,13 @@ TEST_F(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     std::string zip = testing_copy::BuildPackage(
         {{"Common\\a.txt", "new a"}, {"Common\\Bin\\b.dll", big}, {"User\\c.txt", "new c"}});
     if (c.damaged) {
-      // The CRC-32 in b.dll's central record (46 bytes of record before its
-      // name, the CRC at 16).
-      const size_t name = zip.rfind("Common\\Bin\\b.dll");
-      zip[name - 46 + 16] ^= 0x55;
+      // The CRC-32 of b.dll in both its records (the local header: 30
+      // bytes before its name, the CRC at 14; the central one: 46 bytes,
+      // at 16), so that the package's structure holds and the member
+      // fails only when it is decoded.
+      const size_t local = zip.find("Common\\Bin\\b.dll"), central = zip.rfind("Common\\Bin\\b.dll");
+      zip[local - 30 + 14] ^= 0x55;
+      zip[central - 46 + 16] ^= 0x55;
     }
     l.dir.Write("dist\\_setup.dat", zip);
     l.dir.Write("common\\Bin\\b.dll", "old b");
