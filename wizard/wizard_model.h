@@ -13,6 +13,7 @@
 
 #include "base/env.h"
 #include "base/messages.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 #include "wizard/page_flow.h"
 #include "wizard/path_rules.h"
@@ -83,9 +84,11 @@ class WizardModel {
  public:
   // `run`: the description read (ProgramFamilyName is replaced at Finish),
   // the installer's path and parameters, the package, and the answers
-  // filled at Finish. All references must outlive the model.
+  // filled at Finish. `log` gets a line for every page entered ("page
+  // <caption>") and every move refused ("refused <caption>: <why>"). All
+  // references must outlive the model.
   WizardModel(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-              SystemInfo& system);
+              base::RunLog& log, SystemInfo& system);
 
   WizardValues values;
 
@@ -141,7 +144,9 @@ class WizardModel {
   base::TSetupRun& run_;
   base::Env& env_;
   base::MessageService& messages_;
+  base::RunLog& log_;
   SystemInfo& system_;
+  std::string refusal_;  // why the page being left refused, for the log
   std::string programsFolder_;
   std::string registeredOwner_;
   std::string registeredOrganization_;

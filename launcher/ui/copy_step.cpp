@@ -6,7 +6,7 @@ namespace launcher {
 
 void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
   form_ = std::make_unique<engine::TProgressForm>(run, platform_.env, platform_.messages,
-                                                  host.Handle());
+                                                  platform_.log, host.Handle());
   run.ProgressForm = form_.get();
   bool finished = false;
   try {

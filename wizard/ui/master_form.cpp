@@ -73,8 +73,8 @@ HIMAGELIST MakeFolderImages() {
 }  // namespace
 
 TMasterForm::TMasterForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-                         SystemInfo& system, HWND owner)
-    : model_(run, env, messages, system) {
+                         base::RunLog& log, SystemInfo& system, HWND owner)
+    : model_(run, env, messages, log, system) {
   Create({.caption = "Установка",
           .owner = owner,
           .clientWidth = 569,

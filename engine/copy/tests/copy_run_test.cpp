@@ -43,7 +43,7 @@ class CopyRunTest : public ::testing::Test {
 
   // Prepares and runs; the fatal message, or "" when the run went through.
   std::string PrepareAndRun(bool* finished = nullptr) {
-    copy_ = std::make_unique<TCopyRun>(l_.run, env_, reader_, view_);
+    copy_ = std::make_unique<TCopyRun>(l_.run, env_, reader_, view_, log_);
     view_.run = copy_.get();
     try {
       copy_->Prepare();
@@ -59,6 +59,7 @@ class CopyRunTest : public ::testing::Test {
   FaultEnv env_;
   package::PackageReader reader_;
   RecordingView view_;
+  testing_support::RecordingLog log_;
   std::unique_ptr<TCopyRun> copy_;
 };
 
@@ -69,6 +70,7 @@ TEST_F(CopyRunTest, PreparationFailures) {
     std::function<void(Layout&)> setUp;
     std::string message;  // with "%s": the layout's package, or its working folder
     bool waitShown;
+    std::string logged = {};  // a line the log must hold
   } kCases[] = {
       {"not prepared",
        [&](Layout& l) {
@@ -91,10 +93,10 @@ TEST_F(CopyRunTest, PreparationFailures) {
          damaged[damaged.find("User\\Bin\\_setup.dir") - 30 + 14] ^= 0x55;  // its local CRC-32
          l.dir.Write("dist\\_setup.dat", damaged);
        },
-       "Файл '%s' испорчен или поврежден.", true},
+       "Файл '%s' испорчен или поврежден.", true, "package check failed: User\\Bin\\_setup.dir: damaged local header"},
       {"one file twice",
        [](Layout& l) { l.WritePackage({{"Common\\a.txt", "a"}, {"User\\c.txt", "c"}, {"COMMON\\A.TXT", "A"}}); },
-       "Файл '%s' испорчен или поврежден.", true},
+       "Файл '%s' испорчен или поврежден.", true, "package check failed: COMMON\\A.TXT: damaged archive"},
       {"only descriptors",
        [](Layout& l) { l.WritePackage({{"Common\\_setup.dir", "[Directory]\r\n"}}); },
        "Файл '%s' испорчен или поврежден [недоступен список файлов установки].", true},
@@ -117,7 +119,7 @@ TEST_F(CopyRunTest, PreparationFailures) {
     c.setUp(l);
     RecordingView view;
     package::PackageReader reader(env_);
-    TCopyRun copy(l.run, env_, reader, view);
+    TCopyRun copy(l.run, env_, reader, view, log_);
     std::string message;
     try {
       copy.Prepare();
@@ -127,6 +129,9 @@ TEST_F(CopyRunTest, PreparationFailures) {
     const std::string arg =
         c.message.find("каталог") != std::string::npos ? l.run.WorkFolder : l.run.PackagePath;
     EXPECT_EQ(message, base::Format(c.message, {arg}) + kSuffix);
+    if (!c.logged.empty()) {
+      EXPECT_THAT(log_.lines, testing::Contains(c.logged));
+    }
     if (c.waitShown) {
       // Suspended before the box, hidden on the way out.
       EXPECT_THAT(view.wait,
@@ -159,7 +164,7 @@ TEST_F(CopyRunTest, SectionsListsAndTotals) {
     l.run.SetupAnswers.InstallUser = c.user;
     RecordingView view;
     package::PackageReader reader(env_);
-    TCopyRun copy(l.run, env_, reader, view);
+    TCopyRun copy(l.run, env_, reader, view, log_);
     view.run = &copy;
     copy.Prepare();
     std::vector<std::string> names;
@@ -187,7 +192,7 @@ TEST_F(CopyRunTest, SectionsListsAndTotals) {
   l.WritePackage(kPackage);
   RecordingView view;
   package::PackageReader reader(env_);
-  TCopyRun copy(l.run, env_, reader, view);
+  TCopyRun copy(l.run, env_, reader, view, log_);
   copy.Prepare();
   copy.Run();
   EXPECT_EQ(view.group, "Программы");
@@ -248,6 +253,14 @@ TEST_F(CopyRunTest, ReinstallFollowsTheRules) {
   for (const auto& e : kExpected) EXPECT_EQ(l_.Read(l_.Common() + e.rel), e.content) << e.rel;
   EXPECT_EQ(l_.Files(l_.Common()).size(), 8u);  // nothing else, no temporary files
 
+  // The log names what happened to each member.
+  const std::string c = l_.Common(), u = l_.User();
+  EXPECT_THAT(log_.lines,
+              ElementsAre("package check ok: 10 members", "replaced " + c + "a.txt", "written " + c + "ro.txt",
+                          "kept " + c + "Keep\\k.dbf", "kept " + c + "Nsi\\Cur\\newer.dbf",
+                          "replaced " + c + "Nsi\\Cur\\older.dbf", "replaced " + c + "Nsi\\Cur\\same.dbf",
+                          "written " + u + "u.txt"));
+
   // Kept members count as done, with their bytes.
   EXPECT_EQ(copy_->Done(), 7);
   EXPECT_EQ(copy_->BytesDone(), copy_->BytesTotal());
@@ -297,7 +310,7 @@ TEST_F(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     if (c.diskBudget) env.DiskFull(c.diskBudget, "Bin");
     RecordingView view;
     package::PackageReader reader(env);
-    TCopyRun copy(l.run, env, reader, view);
+    TCopyRun copy(l.run, env, reader, view, log_);
     copy.Prepare();
     std::string message;
     try {
@@ -341,7 +354,7 @@ TEST_F(CopyRunTest, QuarterlyDatabases) {
     l.run.SetupDescription.ProgramID = c.programId;
     RecordingView view;
     package::PackageReader reader(env_);
-    TCopyRun copy(l.run, env_, reader, view);
+    TCopyRun copy(l.run, env_, reader, view, log_);
     copy.Prepare();
     ASSERT_TRUE(copy.Run());
     const std::string bases = l.Common() + "Journals\\Zev32\\Bases\\";
@@ -388,7 +401,7 @@ TEST_F(CopyRunTest, DatabaseCopyFailuresKeepTheOldFile) {
     c.fault(env);
     RecordingView view;
     package::PackageReader reader(env);
-    TCopyRun copy(l.run, env, reader, view);
+    TCopyRun copy(l.run, env, reader, view, log_);
     copy.Prepare();
     std::string message;
     try {
@@ -449,7 +462,7 @@ TEST_F(CopyRunTest, ProgressValues) {
   empty.WritePackage({{"Common\\e.txt", ""}, {"User\\f.txt", ""}});
   RecordingView view;
   package::PackageReader reader(env_);
-  TCopyRun copy(empty.run, env_, reader, view);
+  TCopyRun copy(empty.run, env_, reader, view, log_);
   view.run = &copy;
   copy.Prepare();
   copy.Run();

@@ -168,7 +168,8 @@ int wmain(int argc, wchar_t** argv) {
   engine::TProgressForm::Times windowTimes;
   int status = 0;
   {
-    engine::TProgressForm form(run, env, messages, nullptr);
+    base::NullRunLog log;
+    engine::TProgressForm form(run, env, messages, log, nullptr);
     form.Copy().SetTimes(&copyTimes);
     form.SetTimes(&windowTimes);
     const int64_t t0 = env.NowUtc();
