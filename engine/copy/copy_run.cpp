@@ -105,7 +105,11 @@ void TCopyRun::Prepare() {
     log_.Line(std::string("package listing failed: ") + package::DescribeCode(listed));
     fatal(base::Format("Файл '%s' испорчен или поврежден.", {package}));
   }
-  const package::PackageReader::StructureCheck check = reader_.CheckStructure(package);
+  package::PackageReader::StructureCheck check;
+  {
+    Timed t(env_, times_ ? &times_->check : nullptr);
+    check = reader_.CheckStructure(package);
+  }
   if (check.code != package::kOk) {
     log_.Line("package check failed: " + (check.member.empty() ? "" : check.member + ": ") +
               package::DescribeCode(check.code));

@@ -73,6 +73,7 @@ class CopyView {
 // Where the time of a run goes, for the benchmark: each figure is the
 // wall time spent in that part, in the Env's clock ticks (100 ns).
 struct CopyTimes {
+  int64_t check = 0;     // the package's structure check (preparation)
   int64_t extract = 0;   // inside the reader (decoding, writing, its dispatching included)
   int64_t settle = 0;    // after a member: the bytes done, the total bar
   int64_t labels = 0;    // label texts and their repainting

@@ -182,6 +182,7 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("members %d, bytes %lld\n", form.Copy().Total(),
                   static_cast<long long>(form.Copy().BytesTotal()));
       std::printf("preparation %8.0f ms\n", Ms(t1 - t0));
+      std::printf("  package check       %8.0f ms\n", Ms(copyTimes.check));
       std::printf("run         %8.0f ms\n", Ms(t2 - t1));
       std::printf("  extraction          %8.0f ms (in the reader, dispatching included)\n",
                   Ms(copyTimes.extract));
