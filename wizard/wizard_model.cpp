@@ -128,6 +128,7 @@ void WizardModel::Attach(WizardPageFlow& flow) {
   flow.OnEnterPage = [this](WizardPageFlow&, int page, bool forward, bool& allow) {
     EnterPage(page, forward, allow);
   };
+  flow.OnPageChanged = [this](WizardPageFlow& f) { PageChanged(f.PageIndex()); };
 }
 
 std::string WizardModel::EffectiveCommonPath() const {
@@ -265,8 +266,11 @@ void WizardModel::EnterPage(int page, bool forward, bool& allow) {
     default:
       break;
   }
-  if (allow) log_.Line(std::string("page ") + kPageCaptions[page]);
   Changed();
+}
+
+void WizardModel::PageChanged(int page) {
+  if (page >= 0 && page < kWizardPageCount) log_.Line(std::string("page ") + kPageCaptions[page]);
 }
 
 void WizardModel::SetMethod(SetupMethod method) {

@@ -84,7 +84,7 @@ class WizardModel {
  public:
   // `run`: the description read (ProgramFamilyName is replaced at Finish),
   // the installer's path and parameters, the package, and the answers
-  // filled at Finish. `log` gets a line for every page entered ("page
+  // filled at Finish. `log` gets a line for every page shown ("page
   // <caption>") and every move refused ("refused <caption>: <why>"). All
   // references must outlive the model.
   WizardModel(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
@@ -99,13 +99,16 @@ class WizardModel {
   void InitPageTexts();
   void FillProgramFolderList();
 
-  // Routes a page flow's OnChangingPage and OnEnterPage here.
+  // Routes a page flow's OnChangingPage, OnEnterPage and OnPageChanged
+  // here.
   void Attach(WizardPageFlow& flow);
   // The exit checks (forward) and the clean-up of created folders
   // (backward) of the page being left.
   void ChangingPage(int page, bool forward, bool& allow);
   // Whether a page is shown, and its set-up on entry.
   void EnterPage(int page, bool forward, bool& allow);
+  // A page is shown (by a move or a jump): logged.
+  void PageChanged(int page);
 
   // Control events.
   void SetMethod(SetupMethod method);          // a method button clicked

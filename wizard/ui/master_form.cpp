@@ -125,7 +125,10 @@ TMasterForm::TMasterForm(base::TSetupRun& run, base::Env& env, base::MessageServ
   model_.OnChanged = [this] { ShowValues(); };
   model_.OnFocusField = [this](WizardField f) { FocusField(f); };
   model_.Attach(*WizardControl);
-  WizardControl->OnPageChanged = [this](WizardPageFlow&) { UpdateButtons(); };
+  WizardControl->OnPageChanged = [this](WizardPageFlow& flow) {
+    model_.PageChanged(flow.PageIndex());
+    UpdateButtons();
+  };
 
   model_.Create();
   WizardControl->FirstPage();
