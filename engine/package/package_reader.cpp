@@ -495,23 +495,54 @@ int32_t CheckMemberAlone(const DirectoryMember& m) {
   return kOk;
 }
 
+// Reads the local headers in file order: a block at a time, so that the
+// headers of small members that lie close together cost one read (and a
+// slow medium sees few, forward-only reads).
+class HeaderBlocks {
+ public:
+  explicit HeaderBlocks(base::ReadableFile& file) : file_(file) {}
+  // The n bytes at `offset`, or null (*error: kReadError, or kDamagedHeader
+  // for a file shorter than that).
+  const uint8_t* At(uint64_t offset, size_t n, uint64_t limit, int32_t* error) {
+    if (offset < start_ || offset + n > start_ + have_) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, kBlock), limit - offset));
+      block_.resize(want);
+      start_ = offset;
+      have_ = 0;
+      if (!file_.ReadAt(offset, block_.data(), want, &have_)) {
+        *error = kReadError;
+        return nullptr;
+      }
+      if (have_ < n) {
+        *error = kDamagedHeader;
+        return nullptr;
+      }
+    }
+    return block_.data() + (offset - start_);
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  base::ReadableFile& file_;
+  std::vector<uint8_t> block_;
+  uint64_t start_ = 0;
+  size_t have_ = 0;
+};
+
 // The member's local header at its offset against its central header;
-// *data_end: where its data ends. Reads the fixed part and the name in one
-// call.
-int32_t CheckLocalHeader(base::ReadableFile& file, const DirectoryMember& m, uint64_t limit,
-                         std::vector<uint8_t>* buffer, uint64_t* data_end) {
+// *data_end: where its data ends.
+int32_t CheckLocalHeader(HeaderBlocks& blocks, const DirectoryMember& m, uint64_t limit,
+                         uint64_t* data_end) {
   const size_t want = zip::local::kSize + m.raw_name.size();
   if (uint64_t(m.local_offset) + want > limit) return kDamagedHeader;
-  buffer->resize(want);
-  size_t got = 0;
-  if (!file.ReadAt(m.local_offset, buffer->data(), want, &got)) return kReadError;
+  int32_t error = kOk;
+  const uint8_t* header = blocks.At(m.local_offset, want, limit, &error);
+  if (!header) return error;
   zip::MemberFields f;
   uint16_t name_length, extra_length;
-  if (got != want || !zip::ParseLocalHeader(buffer->data(), &f, &name_length, &extra_length)) {
-    return kDamagedHeader;
-  }
+  if (!zip::ParseLocalHeader(header, &f, &name_length, &extra_length)) return kDamagedHeader;
   if (name_length != m.raw_name.size() ||
-      std::memcmp(buffer->data() + zip::local::kSize, m.raw_name.data(), name_length) != 0 ||
+      std::memcmp(header + zip::local::kSize, m.raw_name.data(), name_length) != 0 ||
       f.method != m.method || (f.flags & zip::kFlagEncrypted) != (m.flags & zip::kFlagEncrypted)) {
     return kDamagedHeader;
   }
@@ -557,12 +588,12 @@ PackageReader::StructureCheck PackageReader::CheckStructure(const std::string& p
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     return members[a].local_offset < members[b].local_offset;
   });
-  std::vector<uint8_t> buffer;
+  HeaderBlocks blocks(*pkg.file);
   uint64_t previous_end = 0;
   for (uint32_t i : order) {
     const DirectoryMember& m = members[i];
     if (m.local_offset < previous_end) return {kDamagedArchive, m.name};
-    if (int32_t r = CheckLocalHeader(*pkg.file, m, dir.directory_offset, &buffer, &previous_end)) {
+    if (int32_t r = CheckLocalHeader(blocks, m, dir.directory_offset, &previous_end)) {
       return {r, m.name};
     }
   }

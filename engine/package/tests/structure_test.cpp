@@ -196,19 +196,34 @@ TEST(PackageStructure, PackagesOfOtherWritersPass) {
   }
 }
 
-// The check reads the directory and the local headers, never the data:
-// megabytes of members cost a few hundred bytes beyond the directory.
-TEST(PackageStructure, ReadsHeadersOnly) {
-  std::vector<Item> items;
-  for (int i = 0; i < 20; ++i) items.push_back({"Common\\f" + std::to_string(i) + ".bin", Text(200000, char('a' + i))});
-  TempDir dir;
-  dir.Write("_setup.dat", BuildPackage(items, 0));
-  testing_support::FaultEnv env(base::Env::Default());
-  PackageReader reader(env);
-  ASSERT_GT(reader.EnumerateMembers(dir / "_setup.dat", "*.*", [](int32_t, const ZipEntryInfo&) {}), 0);
-  const uint64_t listing = env.bytesRead;
-  EXPECT_EQ(reader.CheckStructure(dir / "_setup.dat").code, kOk);
-  EXPECT_LT(env.bytesRead - listing, 20u * 64u);
+// The check reads the directory and the local headers, never decodes: large
+// members cost one read each of a bounded block, and the headers of small
+// members lying close together share reads.
+TEST(PackageStructure, ReadsHeadersInFewBoundedReads) {
+  struct Case {
+    int members;
+    size_t size;
+    int maxReads;  // besides the end record's
+  } cases[] = {{20, 200000, 20},  // 4 MB of data, at most 1.3 MB read
+               {300, 100, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.members);
+    std::vector<Item> items;
+    for (int i = 0; i < c.members; ++i) {
+      items.push_back({"Common\\f" + std::to_string(i) + ".bin", Text(c.size, char('a' + i % 26))});
+    }
+    TempDir dir;
+    const std::string zip = BuildPackage(items, 0);
+    dir.Write("_setup.dat", zip);
+    testing_support::FaultEnv env(base::Env::Default());
+    PackageReader reader(env);
+    ASSERT_GT(reader.EnumerateMembers(dir / "_setup.dat", "*.*", [](int32_t, const ZipEntryInfo&) {}), 0);
+    const uint64_t bytes = env.bytesRead;
+    const int reads = env.Count(testing_support::Op::kRead);
+    EXPECT_EQ(reader.CheckStructure(dir / "_setup.dat").code, kOk);
+    EXPECT_LE(env.Count(testing_support::Op::kRead) - reads, 1 + c.maxReads);
+    EXPECT_LE(env.bytesRead - bytes, 22u + uint64_t(c.maxReads) * 64 * 1024);
+  }
 }
 
 }  // namespace
