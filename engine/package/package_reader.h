@@ -207,7 +207,7 @@ class PackageReader {
   // sizes unless it leaves them to a data descriptor (kDamagedHeader); its
   // data ends before the directory and no two members' records overlap
   // (kDamagedArchive). Reads the directory (or takes the cached one) and
-  // one local header per member, in file order.
+  // the local headers, in file order, 64 KB at a time.
   StructureCheck CheckStructure(const std::string& path);
 
   // The times of the files ExtractMember writes (none by default: they keep
