@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/text.h"
@@ -27,6 +28,51 @@ std::vector<std::string> SplitCommandLine(std::string_view s) {
     words.push_back(std::move(word));
   }
   return words;
+}
+
+std::string TakeLogSwitch(std::vector<std::string>* params) {
+  std::string file;
+  for (auto it = params->begin(); it != params->end();) {
+    if (it->size() >= 5 && base::SameText(std::string_view(*it).substr(0, 5), "/log=")) {
+      file = it->substr(5);
+      it = params->erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return file;
+}
+
+void LogSetupDescription(base::RunLog& log, const base::TSetupDescription& d) {
+  const std::pair<const char*, std::string> kValues[] = {
+      {"Program", d.Program},
+      {"Version", d.Version},
+      {"DefaultFolder", d.DefaultFolder},
+      {"ProgramFolder", d.ProgramFolder},
+      {"ProgramFamilyName", d.ProgramFamilyName},
+      {"ProgramID", d.ProgramID},
+      {"BeforeInstallTextFileName", d.BeforeInstallTextFileName},
+      {"CommandLine", d.CommandLine},
+      {"ExtendedSetup", d.ExtendedSetup ? "1" : "0"},
+      {"RegistryPath", d.RegistryPath},
+  };
+  for (const auto& [name, value] : kValues) log.Line(std::string("description ") + name + "=" + value);
+}
+
+void LogSetupAnswers(base::RunLog& log, const base::TSetupAnswers& a) {
+  auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+  const std::pair<const char*, std::string> kValues[] = {
+      {"Prepared", flag(a.Prepared)},
+      {"CommonPath", a.CommonPath},
+      {"InstallCommon", flag(a.InstallCommon)},
+      {"InstallUser", flag(a.InstallUser)},
+      {"UserPath", a.UserPath},
+      {"CreateProgramFolder", flag(a.CreateProgramFolder)},
+      {"CreateDesktopShortCut", flag(a.CreateDesktopShortCut)},
+      {"UserName", a.UserName},
+      {"StoreBasesOnCD", flag(a.StoreBasesOnCD)},
+  };
+  for (const auto& [name, value] : kValues) log.Line(std::string("answers ") + name + "=" + value);
 }
 
 bool IsNoBitmapRun(const std::vector<std::string>& params) {

@@ -10,6 +10,7 @@
 
 #include "base/env.h"
 #include "base/errors.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 
 namespace launcher {
@@ -35,6 +36,19 @@ enum ExitCode : int {
 // empty word, which keeps the positions of the words after it. The first
 // word is the program.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// The install log's switch "/log=FILE" (letter case of "/log=" ignored):
+// every such word is taken out of `params`, so that the other parameters
+// keep their places and their meaning ("/nobitmap /log=x" is a run with
+// "/nobitmap" as its only parameter, "/auto A B /log=x" an unattended one);
+// the file of the last one is returned, empty when there is none (or it
+// names none).
+std::string TakeLogSwitch(std::vector<std::string>* params);
+
+// The log's lines of the setup description's values and of the wizard's
+// answers, one "name=value" line each.
+void LogSetupDescription(base::RunLog& log, const base::TSetupDescription& d);
+void LogSetupAnswers(base::RunLog& log, const base::TSetupAnswers& a);
 
 // "/nobitmap" (letter case ignored) as the one and only parameter.
 bool IsNoBitmapRun(const std::vector<std::string>& params);

@@ -109,7 +109,7 @@ int CreateDatabaseMap(const std::string& paramFile, base::Env& env) {
   return result;
 }
 
-void BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageService& messages) {
+bool BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageService& messages) {
   std::string common = base::IncludeTrailingBackslash(run.SetupAnswers.CommonPath);
   // The same file CreateDatabaseMap derives from the root folder.
   std::string paramFile = common + "Profiles\\Profiles.err";
@@ -121,11 +121,14 @@ void BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageS
     if (CreateDatabaseMap(paramFile, env) != 0) {
       base::ShowError(messages,
                       params.ReadString("Map", "Message", "неизвестная ошибка при создании карты БД"));
+      return false;
     }
   } catch (const std::exception&) {
     // A map that cannot be opened, or a parameter file that cannot be
     // written: the installation goes on without the map.
+    return false;
   }
+  return true;
 }
 
 }  // namespace postinstall

@@ -66,7 +66,8 @@ int CreateDatabaseMap(const std::string& paramFile, base::Env& env);
 // The caller's side, after the common part was installed: writes
 // `Profiles\Profiles.err` under the run's SetupAnswers.CommonPath (root and
 // the program's version), runs CreateDatabaseMap and shows its failure in
-// an error dialog. Any other failure is dropped; the file stays.
-void BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageService& messages);
+// an error dialog. Any other failure is dropped; the file stays. False
+// when the map was not made.
+bool BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageService& messages);
 
 }  // namespace postinstall

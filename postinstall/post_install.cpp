@@ -49,8 +49,16 @@ const ToolRow kToolRows[] = {
 // One row: made only when the target exists; a failure is shown with the
 // wait window out of the dialog's way.
 void MakeLink(PostInstallServices& s, const shell::TLinkInfo& info, const std::string& message) {
-  if (!s.env.FileExists(info.Target)) return;
-  if (shell::CreateShellLink(info, s.env, s.shell)) return;
+  const std::string logged = "shortcut " + info.LinkName + ": ";
+  if (!s.env.FileExists(info.Target)) {
+    s.log.Line(logged + "no target");
+    return;
+  }
+  if (shell::CreateShellLink(info, s.env, s.shell)) {
+    s.log.Line(logged + "made");
+    return;
+  }
+  s.log.Line(logged + "failed");
   s.wait.Suspend();
   base::ShowError(s.messages, message);
   s.wait.Resume();
@@ -63,7 +71,7 @@ const char kVersionValue[] = "\xC2\xE5\xF0\xF1\xE8\xFF";
 
 }  // namespace
 
-void WriteProfileStore(const base::TSetupRun& run, base::Env& env) {
+bool WriteProfileStore(const base::TSetupRun& run, base::Env& env) {
   try {
     registry::TShareRegistry store(run.SetupAnswers.UserPath + "profile.prx",
                                    registry::TShareRegistry::kDefaultSize, env);
@@ -73,10 +81,12 @@ void WriteProfileStore(const base::TSetupRun& run, base::Env& env) {
     env.SleepMs(100);
   } catch (const std::exception&) {
     // The program records its version itself when it first starts.
+    return false;
   }
+  return true;
 }
 
-void UpdateQuarterlyBaseSettings(const base::TSetupRun& run, base::Env& env) {
+bool UpdateQuarterlyBaseSettings(const base::TSetupRun& run, base::Env& env) {
   const base::TSetupAnswers& a = run.SetupAnswers;
   try {
     xml::TTevraXML doc(env);
@@ -94,7 +104,9 @@ void UpdateQuarterlyBaseSettings(const base::TSetupRun& run, base::Env& env) {
     doc.Save();
   } catch (const std::exception&) {
     // The module asks for its folders itself when they are not set.
+    return false;
   }
+  return true;
 }
 
 void CreateShortcuts(const base::TSetupRun& run, PostInstallServices& s) {
@@ -134,15 +146,17 @@ void CreateShortcuts(const base::TSetupRun& run, PostInstallServices& s) {
   }
 }
 
-void RegisterUser(const base::TSetupRun& run, PostInstallServices& s) {
+bool RegisterUser(const base::TSetupRun& run, PostInstallServices& s) {
   s.wait.Show("Запись сведений о пользователе...");
   std::string request = run.WorkFolder + "profiles.ini";
+  bool registered = false;
   try {
     base::TIniFile ini(request, s.env);
     ini.WriteString("NewUser", "CommonPath", run.SetupAnswers.CommonPath);
     ini.WriteString("NewUser", "UserPath", run.SetupAnswers.UserPath);
     ini.WriteString("NewUser", "Name", run.SetupAnswers.UserName);
-    if (AddNewUser(request, s.env, s.machine) != 0) {
+    registered = AddNewUser(request, s.env, s.machine) == 0;
+    if (!registered) {
       base::ShowError(s.messages,
                       ini.ReadString("Results", "ErrorStr", "Ошибка при добавлении пользователя."));
     }
@@ -152,6 +166,7 @@ void RegisterUser(const base::TSetupRun& run, PostInstallServices& s) {
   }
   s.env.RemoveFile(request);
   s.wait.Hide();
+  return registered;
 }
 
 void RunPostInstall(base::TSetupRun& run, PostInstallServices& s) {
@@ -159,16 +174,27 @@ void RunPostInstall(base::TSetupRun& run, PostInstallServices& s) {
   base::TSetupAnswers& a = run.SetupAnswers;
   run.WorkFolder = base::IncludeTrailingBackslash(run.WorkFolder);
   s.wait.Show("Идет создание ярлыков запуска...");
+  auto logStep = [&s](const char* step, bool ok) {
+    s.log.Line(std::string("postinstall ") + step + (ok ? ": ok" : ": failed"));
+  };
   try {
     if (a.InstallUser) {
       a.UserPath = base::IncludeTrailingBackslash(a.UserPath);
-      WriteProfileStore(run, s.env);
-      UpdateUpgradeAgentSettings(run, s.env);
+      logStep("profile store", WriteProfileStore(run, s.env));
+      try {
+        UpdateUpgradeAgentSettings(run, s.env);
+      } catch (...) {
+        logStep("agent settings", false);
+        throw;
+      }
+      logStep("agent settings", true);
       CreateShortcuts(run, s);
-      RegisterUser(run, s);
-      if (base::QuarterlyBasesAvailable(run, s.env)) UpdateQuarterlyBaseSettings(run, s.env);
+      logStep("user registration", RegisterUser(run, s));
+      if (base::QuarterlyBasesAvailable(run, s.env)) {
+        logStep("quarterly-database settings", UpdateQuarterlyBaseSettings(run, s.env));
+      }
     }
-    if (a.InstallCommon) BuildDatabaseMap(run, s.env, s.messages);
+    if (a.InstallCommon) logStep("database map", BuildDatabaseMap(run, s.env, s.messages));
   } catch (...) {
     s.wait.Hide();
     throw;

@@ -16,6 +16,7 @@
 
 #include "base/env.h"
 #include "base/messages.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 #include "postinstall/profile_list.h"
 #include "shell/shell_link.h"
@@ -40,6 +41,9 @@ struct PostInstallServices {
   shell::ShellPlatform& shell;
   Machine& machine;
   WaitView& wait;
+  // Gets each step's result ("postinstall <step>: ok|failed") and each
+  // shortcut's ("shortcut <link name>: made|failed|no target").
+  base::RunLog& log;
 };
 
 // The whole run.
@@ -49,8 +53,9 @@ void RunPostInstall(base::TSetupRun& run, PostInstallServices& s);
 // their trailing backslashes).
 
 // The program's version under "Тевра-Софт\<ProgramID>" in the user's
-// profile store "profile.prx" (a registry file); failures are ignored.
-void WriteProfileStore(const base::TSetupRun& run, base::Env& env);
+// profile store "profile.prx" (a registry file); failures are not
+// reported (false).
+bool WriteProfileStore(const base::TSetupRun& run, base::Env& env);
 
 // Shortcut rows 1-10 (with CreateProgramFolder) and the desktop row (with
 // CreateDesktopShortCut), each made when its target exists; a failed link
@@ -59,11 +64,12 @@ void CreateShortcuts(const base::TSetupRun& run, PostInstallServices& s);
 
 // The caller's side of AddNewUser: the request file "profiles.ini" in
 // WorkFolder, the failure text in an error dialog, the file deleted.
-void RegisterUser(const base::TSetupRun& run, PostInstallServices& s);
+// False when the user was not registered.
+bool RegisterUser(const base::TSetupRun& run, PostInstallServices& s);
 
 // Points the quarterly-database module (`Bin\Zev32.conf` in the user
 // folder, an XML document) at the dictionary and bases folders; skipped
-// when the Bin folder is missing, failures ignored.
-void UpdateQuarterlyBaseSettings(const base::TSetupRun& run, base::Env& env);
+// when the Bin folder is missing, failures not reported (false).
+bool UpdateQuarterlyBaseSettings(const base::TSetupRun& run, base::Env& env);
 
 }  // namespace postinstall

@@ -70,8 +70,8 @@ bool HasSwitch(const std::vector<std::string>& params, const char* name) {
 }  // namespace
 
 WizardModel::WizardModel(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-                         SystemInfo& system)
-    : run_(run), env_(env), messages_(messages), system_(system) {}
+                         base::RunLog& log, SystemInfo& system)
+    : run_(run), env_(env), messages_(messages), log_(log), system_(system) {}
 
 void WizardModel::Create() {
   InitDefaults();
@@ -128,6 +128,7 @@ void WizardModel::Attach(WizardPageFlow& flow) {
   flow.OnEnterPage = [this](WizardPageFlow&, int page, bool forward, bool& allow) {
     EnterPage(page, forward, allow);
   };
+  flow.OnPageChanged = [this](WizardPageFlow& f) { PageChanged(f.PageIndex()); };
 }
 
 std::string WizardModel::EffectiveCommonPath() const {
@@ -137,6 +138,7 @@ std::string WizardModel::EffectiveCommonPath() const {
 }
 
 bool WizardModel::Refuse(const std::string& message, WizardField field) {
+  refusal_ = message;
   base::ShowError(messages_, message);
   if (OnFocusField) OnFocusField(field);
   return false;
@@ -145,6 +147,7 @@ bool WizardModel::Refuse(const std::string& message, WizardField field) {
 void WizardModel::ChangingPage(int page, bool forward, bool& allow) {
   const PathCheckContext context{env_, run_.PackagePath, system_.DecimalSeparator()};
   std::string message;
+  refusal_.clear();
   switch (page) {
     case kCommonPathPage:
       if (!forward) {
@@ -178,12 +181,16 @@ void WizardModel::ChangingPage(int page, bool forward, bool& allow) {
     case kInstalledPage:
       if (forward) {
         allow = values.overwrite;
+        if (!allow) refusal_ = "OverwriteCheckBox is not ticked";
       } else {
         values.nextEnabled = true;
       }
       break;
     default:
       break;
+  }
+  if (!allow) {
+    log_.Line(std::string("refused ") + kPageCaptions[page] + (refusal_.empty() ? "" : ": " + refusal_));
   }
   Changed();
 }
@@ -262,6 +269,10 @@ void WizardModel::EnterPage(int page, bool forward, bool& allow) {
   Changed();
 }
 
+void WizardModel::PageChanged(int page) {
+  if (page >= 0 && page < kWizardPageCount) log_.Line(std::string("page ") + kPageCaptions[page]);
+}
+
 void WizardModel::SetMethod(SetupMethod method) {
   values.method = method;
   values.methodInfo = MethodHint(method);
@@ -335,6 +346,7 @@ bool WizardModel::Finish() {
   if (InstallCommon() && !values.commonPath.empty()) {
     const std::string message = CheckCommonPartNotInUse(env_, values.commonPath);
     if (!message.empty()) {
+      log_.Line("refused Finish: " + message);
       base::ShowError(messages_, message);
       return false;
     }

@@ -13,6 +13,7 @@
 
 #include "base/env.h"
 #include "base/messages.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 #include "wizard/page_flow.h"
 #include "wizard/path_rules.h"
@@ -83,9 +84,11 @@ class WizardModel {
  public:
   // `run`: the description read (ProgramFamilyName is replaced at Finish),
   // the installer's path and parameters, the package, and the answers
-  // filled at Finish. All references must outlive the model.
+  // filled at Finish. `log` gets a line for every page shown ("page
+  // <caption>") and every move refused ("refused <caption>: <why>"). All
+  // references must outlive the model.
   WizardModel(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-              SystemInfo& system);
+              base::RunLog& log, SystemInfo& system);
 
   WizardValues values;
 
@@ -96,13 +99,16 @@ class WizardModel {
   void InitPageTexts();
   void FillProgramFolderList();
 
-  // Routes a page flow's OnChangingPage and OnEnterPage here.
+  // Routes a page flow's OnChangingPage, OnEnterPage and OnPageChanged
+  // here.
   void Attach(WizardPageFlow& flow);
   // The exit checks (forward) and the clean-up of created folders
   // (backward) of the page being left.
   void ChangingPage(int page, bool forward, bool& allow);
   // Whether a page is shown, and its set-up on entry.
   void EnterPage(int page, bool forward, bool& allow);
+  // A page is shown (by a move or a jump): logged.
+  void PageChanged(int page);
 
   // Control events.
   void SetMethod(SetupMethod method);          // a method button clicked
@@ -141,7 +147,9 @@ class WizardModel {
   base::TSetupRun& run_;
   base::Env& env_;
   base::MessageService& messages_;
+  base::RunLog& log_;
   SystemInfo& system_;
+  std::string refusal_;  // why the page being left refused, for the log
   std::string programsFolder_;
   std::string registeredOwner_;
   std::string registeredOrganization_;

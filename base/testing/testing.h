@@ -11,6 +11,7 @@
 #include "base/env.h"
 #include "base/messages.h"
 #include "base/process.h"
+#include "base/run_log.h"
 
 namespace testing_support {
 
@@ -62,6 +63,13 @@ class ScriptedMessages : public base::MessageService {
  private:
   std::vector<Box> boxes_;
   std::deque<base::MsgResult> answers_;
+};
+
+// A RunLog that keeps its lines (the text as given, no time).
+class RecordingLog : public base::RunLog {
+ public:
+  std::vector<std::string> lines;
+  void Line(const std::string& text) override { lines.push_back(text); }
 };
 
 // A ProcessStarter that records the command lines it is asked to start

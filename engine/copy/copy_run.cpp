@@ -58,8 +58,13 @@ class RemoveUnlessKept {
 }  // namespace
 
 TCopyRun::TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader& reader,
-                   CopyView& view)
-    : run_(run), env_(env), reader_(reader), view_(view), descriptors_files_(run.WorkFolder, env) {}
+                   CopyView& view, base::RunLog& log)
+    : run_(run),
+      env_(env),
+      reader_(reader),
+      view_(view),
+      log_(log),
+      descriptors_files_(run.WorkFolder, env) {}
 
 void TCopyRun::Prepare() {
   finished_ = false;
@@ -94,7 +99,24 @@ void TCopyRun::Prepare() {
           members_.Add(std::move(info));
         }
       });
-  if (listed < 1) fatal(base::Format("Файл '%s' испорчен или поврежден.", {package}));
+  // The whole package's structure is checked before anything is written
+  // (headers only, nothing decoded), so that a damaged package stops here
+  // rather than after part of the product is installed.
+  if (listed < 1) {
+    log_.Line(std::string("package listing failed: ") + package::DescribeCode(listed));
+    fatal(base::Format("Файл '%s' испорчен или поврежден.", {package}));
+  }
+  package::PackageReader::StructureCheck check;
+  {
+    Timed t(env_, times_ ? &times_->check : nullptr);
+    check = reader_.CheckStructure(package);
+  }
+  if (check.code != package::kOk) {
+    log_.Line("package check failed: " + (check.member.empty() ? "" : check.member + ": ") +
+              package::DescribeCode(check.code));
+    fatal(base::Format("Файл '%s' испорчен или поврежден.", {package}));
+  }
+  log_.Line("package check ok: " + std::to_string(listed) + " members");
   if (members_.Count() == 0) {
     fatal(base::Format("Файл '%s' испорчен или поврежден [недоступен список файлов установки].",
                        {package}));
@@ -264,6 +286,7 @@ bool TCopyRun::Run() {
     base::ForceDirectories(env_, target);
     for (const base::DirEntry& e : bases_) {
       CopyDatabaseFile(basesSource + e.name, target + e.name);
+      log_.Line("copied " + target + e.name);
       ++done_;
       ShowDone();
       // An abandoned setup stops after the current file here as well.
@@ -279,6 +302,7 @@ bool TCopyRun::Run() {
 
 void TCopyRun::Notify(int32_t code, package::ZipEntryInfo& entry) {
   if (code == package::kNotifyMemberBegin) {
+    replacing_ = false;
     Timed t(env_, times_ ? &times_->labels : nullptr);
     if (currentFile_) {
       const std::string heading = descriptors_files_.Heading(currentFile_->FileName);
@@ -288,6 +312,12 @@ void TCopyRun::Notify(int32_t code, package::ZipEntryInfo& entry) {
   } else if (code == package::kNotifyMemberDone) {
     Timed t(env_, times_ ? &times_->settle : nullptr);
     // (A written plain file has its member's time already: see Run.)
+    const std::string name = entry.Name;
+    const char* what = entry.Method == package::kMethodSkipped ? "kept "
+                       : (!name.empty() && name.back() == '\\') ? "folder "
+                       : replacing_ ? "replaced "
+                                    : "written ";
+    log_.Line(what + name);
     bytesDone_ += entry.Size;
     view_.SetTotalProgress(TotalPercent(bytesDone_));
   }
@@ -317,6 +347,7 @@ bool TCopyRun::BeforeExtract(package::ZipEntryInfo& entry) {
       if (entry.DateTime < existingDos) return false;
     }
   }
+  replacing_ = true;
   // The index companions of a table go with the file they index.
   for (const char* ext : {".nsx", ".ia"}) {
     const std::string companion = base::ChangeFileExt(destination, ext);

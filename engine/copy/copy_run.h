@@ -24,6 +24,7 @@
 
 #include "base/env.h"
 #include "base/errors.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 #include "engine/copy/descriptors.h"
 #include "engine/package/package_reader.h"
@@ -72,6 +73,7 @@ class CopyView {
 // Where the time of a run goes, for the benchmark: each figure is the
 // wall time spent in that part, in the Env's clock ticks (100 ns).
 struct CopyTimes {
+  int64_t check = 0;     // the package's structure check (preparation)
   int64_t extract = 0;   // inside the reader (decoding, writing, its dispatching included)
   int64_t settle = 0;    // after a member: the bytes done, the total bar
   int64_t labels = 0;    // label texts and their repainting
@@ -80,12 +82,17 @@ struct CopyTimes {
 
 class TCopyRun {
  public:
-  // `reader` is the run's own, made with `env`. All references must
-  // outlive the object.
-  TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader& reader, CopyView& view);
+  // `reader` is the run's own, made with `env`; `log` gets the package
+  // check's result and a line per member ("written", "replaced", "kept",
+  // "folder") and per database file ("copied"), with its destination. All
+  // references must outlive the object.
+  TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader& reader, CopyView& view,
+           base::RunLog& log);
 
   // The preparation. Throws ECopyFatal on the first failure, with the
-  // wait window suspended when it was up.
+  // wait window suspended when it was up. A package whose structure fails
+  // the reader's check (CheckStructure) is refused as a damaged one, right
+  // after it is listed, before any file is written.
   void Prepare();
 
   // The run. True when it finished (Finished() is set; the window closes
@@ -132,11 +139,13 @@ class TCopyRun {
   base::Env& env_;
   package::PackageReader& reader_;
   CopyView& view_;
+  base::RunLog& log_;
   TFolderDescriptors descriptors_files_;
 
   package::TFileList members_;
   package::TFileList descriptors_;
   package::TFileInfo* currentFile_ = nullptr;
+  bool replacing_ = false;  // the current member replaces a file
   bool finished_ = false;
   std::vector<base::DirEntry> bases_;  // files of the distribution's "Bases\"
   int64_t bytesTotal_ = 0;

@@ -32,4 +32,24 @@ bool IsSafeMemberPath(std::string_view rel) {
   return true;
 }
 
+std::string WindowsNameKey(std::string_view rel) {
+  std::string key;
+  key.reserve(rel.size());
+  size_t start = 0;
+  while (start <= rel.size()) {
+    size_t end = rel.find('\\', start);
+    if (end == std::string_view::npos) end = rel.size();
+    std::string_view part = rel.substr(start, end - start);
+    // "." and ".." keep their dots: they are not names with trailing dots.
+    if (part != "." && part != "..") {
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
+    }
+    if (start > 0) key += '\\';
+    key += base::AnsiUpperCase(part);
+    start = end + 1;
+  }
+  while (!key.empty() && key.back() == '\\') key.pop_back();
+  return key;
+}
+
 }  // namespace package

@@ -2,6 +2,7 @@
 // apply: what may be written under a destination folder on Windows.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace package {
@@ -19,5 +20,12 @@ bool IsSafeMemberPath(std::string_view rel);
 // letter case ignored,
 // with or without an extension or trailing spaces.
 bool IsDeviceName(std::string_view element);
+
+// The file a member path names on Windows, as a key: two paths with the
+// same key are one file. Letter case is folded by the Windows-1251 rules
+// (the file system ignores it, Cyrillic included), the dots and blanks
+// that end an element are dropped (Windows drops them), and so is a
+// trailing "\" (a folder and a file of one name cannot both exist).
+std::string WindowsNameKey(std::string_view rel);
 
 }  // namespace package

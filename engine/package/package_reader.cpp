@@ -50,6 +50,7 @@ void FillSummary(ZipEntryInfo* e, const std::string& path, uint64_t size, uint64
 // One member as the central directory describes it.
 struct DirectoryMember {
   std::string name;  // Windows-1251, "\" separators, at most 259 characters
+  std::string raw_name;  // as stored in the central header
   uint16_t flags = 0, method = 0;
   uint32_t date_time = 0, crc = 0, packed_size = 0, size = 0, attributes = 0, local_offset = 0;
   bool IsFolder() const { return !name.empty() && name.back() == '\\'; }
@@ -142,6 +143,7 @@ struct PackageReader::Directory {
   base::FileTime modified = 0;
   uint64_t end_offset = 0;
   std::string end_record;
+  uint64_t directory_offset = 0;
   // Members by MaskKey of their name, in directory order.
   std::unordered_map<std::string, std::vector<uint32_t>> by_key;
 
@@ -302,6 +304,7 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
       uint64_t(end.entries) * zip::central::kSize > end.directory_size) {
     return kDamagedArchive;
   }
+  dir->directory_offset = end.directory_offset;
   RangeReader reader(file, end.directory_offset, end.directory_size);
   dir->members.reserve(end.entries);
   for (uint32_t i = 0; i < end.entries; ++i) {
@@ -318,6 +321,7 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
     if (UsesZip64Extra(f, rest + name_length, extra_length)) return kDamagedArchive;
     const std::string_view raw(reinterpret_cast<const char*>(rest), name_length);
     DirectoryMember m;
+    m.raw_name.assign(raw);
     m.name = (f.flags & zip::kFlagUtf8Name) ? base::Utf8ToAnsi(raw) : base::OemToAnsi(raw);
     std::replace(m.name.begin(), m.name.end(), '/', '\\');
     if (m.name.size() > kMaxName) m.name.resize(kMaxName);
@@ -397,14 +401,17 @@ class BorrowedBuffers {
 
 namespace {
 
+// The methods the reader decodes.
+bool Decodable(uint16_t method) {
+  return method == zip::kMethodStored || method == zip::kMethodShrunk ||
+         method == zip::kMethodImploded || method == zip::kMethodDeflated;
+}
+
 // Checks what can be checked before anything is written: encryption, the
 // method and the local header; gives the offset of the member's data.
 int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t* data) {
   if (m.flags & zip::kFlagEncrypted) return kEncrypted;
-  if (m.method != zip::kMethodStored && m.method != zip::kMethodShrunk &&
-      m.method != zip::kMethodImploded && m.method != zip::kMethodDeflated) {
-    return kUnsupportedMethod;
-  }
+  if (!Decodable(m.method)) return kUnsupportedMethod;
   const uint64_t size = file.Size();
   if (uint64_t(m.local_offset) + zip::local::kSize > size) return kDamagedHeader;
   uint8_t header[zip::local::kSize];
@@ -469,6 +476,128 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
   FillSummary(&entry, path, size, packed);
   callback(failed, entry);
   return failed;
+}
+
+// --- The structure check ------------------------------------------------------
+
+namespace {
+
+// What the member's name means on disk, checked alone: kOk, kWriteError
+// (it would leave its folder), kEncrypted, kUnsupportedMethod.
+int32_t CheckMemberAlone(const DirectoryMember& m) {
+  // The name is written under a folder whole (the descriptors) or without
+  // its first level (the copy run's "..\"); a safe name stays safe
+  // without its first level, and a file's name keeps its last element.
+  if (m.name.empty() || !IsSafeMemberPath(m.name)) return kWriteError;
+  if (m.IsFolder()) return kOk;
+  if (m.flags & zip::kFlagEncrypted) return kEncrypted;
+  if (!Decodable(m.method)) return kUnsupportedMethod;
+  return kOk;
+}
+
+// Reads the local headers in file order: a block at a time, so that the
+// headers of small members that lie close together cost one read (and a
+// slow medium sees few, forward-only reads).
+class HeaderBlocks {
+ public:
+  explicit HeaderBlocks(base::ReadableFile& file) : file_(file) {}
+  // The n bytes at `offset`, or null (*error: kReadError, or kDamagedHeader
+  // for a file shorter than that).
+  const uint8_t* At(uint64_t offset, size_t n, uint64_t limit, int32_t* error) {
+    if (offset < start_ || offset + n > start_ + have_) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, kBlock), limit - offset));
+      block_.resize(want);
+      start_ = offset;
+      have_ = 0;
+      if (!file_.ReadAt(offset, block_.data(), want, &have_)) {
+        *error = kReadError;
+        return nullptr;
+      }
+      if (have_ < n) {
+        *error = kDamagedHeader;
+        return nullptr;
+      }
+    }
+    return block_.data() + (offset - start_);
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  base::ReadableFile& file_;
+  std::vector<uint8_t> block_;
+  uint64_t start_ = 0;
+  size_t have_ = 0;
+};
+
+// The member's local header at its offset against its central header;
+// *data_end: where its data ends.
+int32_t CheckLocalHeader(HeaderBlocks& blocks, const DirectoryMember& m, uint64_t limit,
+                         uint64_t* data_end) {
+  const size_t want = zip::local::kSize + m.raw_name.size();
+  if (uint64_t(m.local_offset) + want > limit) return kDamagedHeader;
+  int32_t error = kOk;
+  const uint8_t* header = blocks.At(m.local_offset, want, limit, &error);
+  if (!header) return error;
+  zip::MemberFields f;
+  uint16_t name_length, extra_length;
+  if (!zip::ParseLocalHeader(header, &f, &name_length, &extra_length)) return kDamagedHeader;
+  if (name_length != m.raw_name.size() ||
+      std::memcmp(header + zip::local::kSize, m.raw_name.data(), name_length) != 0 ||
+      f.method != m.method || (f.flags & zip::kFlagEncrypted) != (m.flags & zip::kFlagEncrypted)) {
+    return kDamagedHeader;
+  }
+  // With a data descriptor the local fields may be zero; the descriptor
+  // after the data holds them.
+  if (!(f.flags & zip::kFlagDataDescriptor) &&
+      (f.crc != m.crc || f.packed_size != m.packed_size || f.size != m.size)) {
+    return kDamagedHeader;
+  }
+  *data_end = uint64_t(m.local_offset) + want + extra_length + m.packed_size;
+  return *data_end > limit ? kDamagedArchive : kOk;
+}
+
+}  // namespace
+
+PackageReader::StructureCheck PackageReader::CheckStructure(const std::string& path) {
+  if (path.empty()) return {kBadArguments, {}};
+  OpenPackage pkg;
+  if (int32_t r = Open(path, &pkg)) return {r, {}};
+  const Directory& dir = *pkg.dir;
+  const std::vector<DirectoryMember>& members = dir.members;
+
+  // Names and methods, in directory order.
+  std::unordered_map<std::string, bool> names;  // key -> a file (not a folder) has it
+  names.reserve(members.size());
+  for (const DirectoryMember& m : members) {
+    if (int32_t r = CheckMemberAlone(m)) return {r, m.name};
+    if (!names.emplace(WindowsNameKey(m.name), !m.IsFolder()).second) return {kDamagedArchive, m.name};
+  }
+  // A file named like a folder that another member lies in.
+  for (const DirectoryMember& m : members) {
+    const std::string key = WindowsNameKey(m.name);
+    for (size_t at = key.find('\\'); at != std::string::npos; at = key.find('\\', at + 1)) {
+      auto it = names.find(key.substr(0, at));
+      if (it != names.end() && it->second) return {kDamagedArchive, m.name};
+    }
+  }
+
+  // The local headers, in file order: each after the previous member's
+  // data, all before the directory.
+  std::vector<uint32_t> order(members.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return members[a].local_offset < members[b].local_offset;
+  });
+  HeaderBlocks blocks(*pkg.file);
+  uint64_t previous_end = 0;
+  for (uint32_t i : order) {
+    const DirectoryMember& m = members[i];
+    if (m.local_offset < previous_end) return {kDamagedArchive, m.name};
+    if (int32_t r = CheckLocalHeader(blocks, m, dir.directory_offset, &previous_end)) {
+      return {r, m.name};
+    }
+  }
+  return {kOk, {}};
 }
 
 // --- Extraction --------------------------------------------------------------

@@ -195,6 +195,29 @@ class PackageReader {
   int32_t TestMembers(const std::string& path, const std::string& mask,
                       const EnumerateCallback& callback);
 
+  // The result of CheckStructure: kOk, or the first fault found and the
+  // member it concerns (empty when the fault is the package's own).
+  struct StructureCheck {
+    int32_t code = kOk;
+    std::string member;
+  };
+
+  // Checks the whole package's structure without decoding anything, so
+  // that a damaged package is refused before any member is written: the
+  // directory reads (its codes as EnumerateMembers); every name stays in
+  // its destination folder, with or without its first folder level
+  // (kWriteError); no two members name one file on Windows, letter case
+  // and trailing dots ignored, and no file is named like a folder another
+  // member lies in (kDamagedArchive); every file member is unencrypted
+  // (kEncrypted) and in a method the reader decodes (kUnsupportedMethod);
+  // each member's local header lies before the directory and agrees with
+  // its central header in name, method and encryption, and in CRC-32 and
+  // sizes unless it leaves them to a data descriptor (kDamagedHeader); its
+  // data ends before the directory and no two members' records overlap
+  // (kDamagedArchive). Reads the directory (or takes the cached one) and
+  // the local headers, in file order, 64 KB at a time.
+  StructureCheck CheckStructure(const std::string& path);
+
   // The times of the files ExtractMember writes (none by default: they keep
   // the time of their writing). Set on the open file, before it is closed.
   void SetFileTimeRule(FileTimeRule rule) { file_time_rule_ = std::move(rule); }

@@ -36,10 +36,10 @@ package::WindowExtractHost TProgressForm::Host::Window() const {
 void TProgressForm::Host::DispatchMessages() { form_.Dispatch(); }
 
 TProgressForm::TProgressForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-                             HWND owner)
+                             base::RunLog& log, HWND owner)
     : env_(env),
       reader_(env),
-      copy_(run, env, reader_, *this),
+      copy_(run, env, reader_, *this, log),
       progressHost_(*this, true),
       quietHost_(*this, false) {
   Create({.caption = "Копирование файлов...",

@@ -23,8 +23,10 @@ class TProgressForm : public ui::Form, public CopyView {
  public:
   // Creates the window, hidden, owned by `owner` (the main window). The
   // run's package is read with a reader of the form's own, made with `env`;
-  // `messages` shows failures escaping the window's handlers.
-  TProgressForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages, HWND owner);
+  // `messages` shows failures escaping the window's handlers; `log` gets
+  // the run's lines (TCopyRun).
+  TProgressForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
+                base::RunLog& log, HWND owner);
   ~TProgressForm() override;
 
   // The preparation; throws ECopyFatal.

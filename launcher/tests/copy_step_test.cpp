@@ -105,7 +105,8 @@ class CopyStepTest : public ::testing::Test {
   postinstall::TestMachine machine_;
   testing_support::RecordingStarter starter_;
   wizard::FixedSystemInfo systemInfo_;
-  RunPlatform platform_{env_, messages_, shell_, machine_, systemInfo_, starter_};
+  testing_support::RecordingLog log_;
+  RunPlatform platform_{env_, messages_, shell_, machine_, systemInfo_, starter_, log_};
 };
 
 TEST_F(CopyStepTest, UnattendedRunInstallsTheSample) {

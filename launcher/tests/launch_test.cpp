@@ -58,6 +58,33 @@ TEST(Launch, Switches) {
   EXPECT_EQ(Param({"/auto", "C:\\a"}, 2), "");
 }
 
+// The log switch leaves the run's parameters as if it were not given.
+TEST(Launch, LogSwitchLeavesTheOtherParameters) {
+  using P = std::vector<std::string>;
+  struct Case {
+    P params;
+    std::string file;
+    P rest;
+    bool noBitmap, autoRun;
+  } cases[] = {
+      {{"/auto", "C:\\A", "C:\\B", "/log=C:\\x.log"}, "C:\\x.log", {"/auto", "C:\\A", "C:\\B"}, false, true},
+      {{"/nobitmap", "/LOG=x.log"}, "x.log", {"/nobitmap"}, true, false},
+      {{"/Log=C:\\Журнал установки.log"}, "C:\\Журнал установки.log", {}, false, false},
+      {{"/log=a", "/auto", "C:\\A", "C:\\B", "/log=b"}, "b", {"/auto", "C:\\A", "C:\\B"}, false, true},
+      {{"/log=", "/nobitmap"}, "", {"/nobitmap"}, true, false},
+      {{"/log", "/logfile=x", "-log=x"}, "", {"/log", "/logfile=x", "-log=x"}, false, false},
+      {{"/auto", "C:\\A", "C:\\B"}, "", {"/auto", "C:\\A", "C:\\B"}, false, true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.params.front());
+    P params = c.params;
+    EXPECT_EQ(TakeLogSwitch(&params), c.file);
+    EXPECT_EQ(params, c.rest);
+    EXPECT_EQ(IsNoBitmapRun(params), c.noBitmap);
+    EXPECT_EQ(IsAutoRun(params), c.autoRun);
+  }
+}
+
 TEST(Launch, WorkFolderDigits) {
   struct Case {
     double x;

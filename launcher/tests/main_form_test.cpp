@@ -139,7 +139,8 @@ class MainFormTest : public ::testing::Test {
   postinstall::TestMachine machine_;
   testing_support::RecordingStarter starter_;
   wizard::FixedSystemInfo systemInfo_;
-  RunPlatform platform_{env_, messages_, *shell_, machine_, systemInfo_, starter_};
+  testing_support::RecordingLog log_;
+  RunPlatform platform_{env_, messages_, *shell_, machine_, systemInfo_, starter_, log_};
   Record rec_;
   std::unique_ptr<TMainForm> form_;
 };
@@ -163,7 +164,7 @@ TEST_F(MainFormTest, StartUpFailuresShowTheirBoxAndEndFatally) {
     SetUp();
     c.arrange();
     ScriptedMessages boxes;
-    RunPlatform platform{env_, boxes, *shell_, machine_, systemInfo_, starter_};
+    RunPlatform platform{env_, boxes, *shell_, machine_, systemInfo_, starter_, log_};
     EXPECT_EQ(RunSetup(platform, Exe(), {}, RecordingSteps(&rec_)), kExitFatal) << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what;
     EXPECT_EQ(boxes.Boxes()[0].text.substr(0, c.message.size()), c.message) << c.what;

@@ -51,7 +51,8 @@ TEST(PostInstallStep, WaitWindowAroundTheDialogs) {
   BoxWatcher boxes;
   testing_support::RecordingStarter starter;
   wizard::FixedSystemInfo systemInfo;
-  RunPlatform platform{env, boxes, shellInTree, machine, systemInfo, starter};
+  base::NullRunLog log;
+  RunPlatform platform{env, boxes, shellInTree, machine, systemInfo, starter, log};
   struct NoHost : RunHost {
     HWND Handle() const override { return nullptr; }
     void WizardFinished() override {}

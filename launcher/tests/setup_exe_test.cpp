@@ -76,9 +76,30 @@ class SetupExe : public ::testing::Test {
     return e.size() == 1;  // .keep
   }
 
+  // The lines of an install log, Windows-1251, without their times
+  // ("YYYY-MM-DD HH:MM:SS ").
+  std::vector<std::string> LogLines(const std::string& path) {
+    std::string data;
+    if (!base::ReadFileToString(base::Env::Default(), path, &data)) return {};
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = data.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      const std::string line = data.substr(start, end - start);
+      EXPECT_GT(line.size(), 20u) << line;
+      EXPECT_EQ(line[4], '-') << line;
+      lines.push_back(base::Utf8ToAnsi(line.substr(std::min<size_t>(20, line.size()))));
+    }
+    EXPECT_EQ(start, data.size()) << "a line without its end";
+    return lines;
+  }
+
   TempDir dir_;
   PROCESS_INFORMATION pi_{};
 };
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 TEST_F(SetupExe, MissingPackageIsAFatalStop) {
   Start("");
@@ -147,10 +168,40 @@ TEST_F(SetupExe, UnattendedRunFillsTheAnswers) {
   const std::string owner = wizard::RegistrySystemInfo(wizard::RegistryPlaces::System()).RegisteredOwner();
   ASSERT_FALSE(owner.empty()) << "the Wine prefix has no registered owner (tools/wine-prefix sets one)";
 
-  const std::string common = dir_ / "Common", user = dir_ / "New\\User";
-  Start("/auto \"" + common + "\" \"" + user + "\"");
+  const std::string common = dir_ / "Common", user = dir_ / "New\\User", log = dir_ / "setup.log";
+  Start("/auto \"" + common + "\" \"" + user + "\" /log=\"" + log + "\"");
   EXPECT_EQ(WaitExit(), 0u);
   EXPECT_TRUE(TempIsEmpty());
+
+  // The log holds the whole run, in order, ending with the exit code.
+  const std::vector<std::string> lines = LogLines(log);
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[0].substr(0, 6), "start ");
+  EXPECT_NE(lines[0].find("/log="), std::string::npos);
+  EXPECT_EQ(lines[1], "installer version 1.0.0.0");
+  EXPECT_EQ(lines.back(), "exit 0");
+  const std::vector<std::string> expected = {
+      "description Program=Проба",
+      "description CommandLine=Bin\\proba.exe",
+      "page Вариант установки",
+      "page Выбор пути для установки общего раздела",
+      "page Путь к пользовательскому разделу",
+      "page Перед копированием",
+      "answers CommonPath=" + common + "\\",
+      "answers UserPath=" + user,
+      "answers UserName=" + owner,
+      "package check ok: 2 members",
+      "written " + common + "\\readme.txt",
+      "written " + user + "\\readme.txt",
+      "postinstall user registration: ok",
+      "postinstall database map: ok",
+  };
+  auto at = lines.begin();
+  for (const std::string& line : expected) {
+    auto found = std::find(at, lines.end(), line);
+    EXPECT_NE(found, lines.end()) << "missing or out of order: " << line;
+    if (found != lines.end()) at = found;
+  }
 
   base::Env& env = base::Env::Default();
   EXPECT_TRUE(env.FileExists(user + "\\profile.prx"));
@@ -184,6 +235,67 @@ std::vector<std::string> FilesUnder(const std::string& root, const std::string& 
 std::string ReadAll(const std::string& path) {
   std::string data;
   return base::ReadFileToString(base::Env::Default(), path, &data) ? data : "<missing>";
+}
+
+// A package whose structure is damaged stops the run before anything is
+// written into the chosen folders, with the damaged-package box; the log,
+// readable while the box is still up, says why.
+TEST_F(SetupExe, DamagedPackageWritesNothingAndIsLogged) {
+  std::string zip;
+  {
+    auto out = base::Env::Default().OpenWrite(dir_ / "dist\\_setup.dat");
+    ASSERT_TRUE(out);
+    package::ZipWriter writer(*out, 6);
+    ASSERT_TRUE(writer.AddBytes({"Common\\readme.txt", 0x58210000}, "common part"));
+    ASSERT_TRUE(writer.AddBytes({"User\\readme.txt", 0x58210000}, "user part"));
+    ASSERT_TRUE(writer.Finish());
+    ASSERT_TRUE(out->Close());
+  }
+  // The second member's local header names another file.
+  ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), dir_ / "dist\\_setup.dat", &zip));
+  zip[zip.find("User\\readme.txt")] = 'X';
+  dir_.Write("dist\\_setup.dat", zip);
+
+  const std::string common = dir_ / "A", user = dir_ / "B", log = dir_ / "x.log";
+  Start("/auto " + common + " " + user + " /log=" + log);
+  HWND box = WaitWindow("Ошибка");
+  ASSERT_NE(box, nullptr);
+  const std::string message = "Файл '" + (dir_ / "dist\\_setup.dat") +
+                              "' испорчен или поврежден. Продолжение работы невозможно.";
+  EXPECT_EQ(testing_support::ChildTexts(box, L"Static"), std::vector<std::string>{message});
+  // Each line is on disk as it is written: the log is complete up to the
+  // box while the box is up.
+  const std::vector<std::string> before = LogLines(log);
+  EXPECT_TRUE(Has(before, "package check failed: User\\readme.txt: damaged local header"));
+  EXPECT_TRUE(Has(before, "box Ошибка: " + message));
+  testing_support::ClickButton(testing_support::FindChild(box, "OK", L"Button"));
+  EXPECT_EQ(WaitExit(), 2u);
+  EXPECT_TRUE(TempIsEmpty());
+
+  // The wizard's checks made the two folders; nothing was written in them.
+  EXPECT_TRUE(FilesUnder(common + "\\").empty());
+  EXPECT_TRUE(FilesUnder(user + "\\").empty());
+  const std::vector<std::string> lines = LogLines(log);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "answer OK");
+  EXPECT_EQ(lines.back(), "exit 2");
+}
+
+// A log that cannot be opened stops nothing (and is not made): the run
+// goes on as without the switch.
+TEST_F(SetupExe, UnopenableLogIsNoObstacle) {
+  dir_.Write("dist\\_setup.dat", "PK");
+  Start("/nobitmap /LOG=" + (dir_ / "no such folder\\x.log"));
+  HWND main = WaitWindow("Установка 'Проба' [версия 2.0]");
+  ASSERT_NE(main, nullptr);
+  HWND wizard = WaitWindow("Добро пожаловать");
+  ASSERT_NE(wizard, nullptr);
+  ::PostMessageW(wizard, WM_CLOSE, 0, 0);
+  HWND confirm = WaitWindow("Выход из программы установки");
+  ASSERT_NE(confirm, nullptr);
+  testing_support::ClickButton(testing_support::FindChild(confirm, "Прервать", L"Button"));
+  EXPECT_EQ(WaitExit(), 1u);
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(dir_ / "no such folder"));
 }
 
 // The sample product installed by "/auto" into two folders, twice: every

@@ -40,7 +40,8 @@ TEST(WizardStep, OwnedByTheMainWindowAndHandedOn) {
   wizard::FixedSystemInfo systemInfo;
   systemInfo.registeredOwner = "Иванов Иван";
   testing_support::RecordingStarter starter;
-  RunPlatform platform{env, messages, *shell, machine, systemInfo, starter};
+  base::NullRunLog log;
+  RunPlatform platform{env, messages, *shell, machine, systemInfo, starter, log};
   base::TSetupRun run;
   run.SetupDescription.Program = "Тарнел";
   run.SetupDescription.DefaultFolder = "Tevra";

@@ -6,7 +6,7 @@ namespace launcher {
 
 void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
   form_ = std::make_unique<engine::TProgressForm>(run, platform_.env, platform_.messages,
-                                                  host.Handle());
+                                                  platform_.log, host.Handle());
   // Members are decoded ahead on a second thread: the system's files are
   // safe to use from two.
   form_->Copy().SetPrefetch(true);

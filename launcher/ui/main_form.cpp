@@ -80,6 +80,7 @@ void TMainForm::CreateForm() {
 
   ReadSetupDescription(SetupDescriptionPath(run_.ProgramPath), &run_.SetupDescription,
                        platform_.env);
+  LogSetupDescription(platform_.log, run_.SetupDescription);
 
   SetText(MainCaption(run_.SetupDescription));
   ProgramNameLabel->SetText(ProgramNameCaption(run_.SetupDescription));
@@ -105,7 +106,10 @@ int TMainForm::ExitCodeNow() const {
   return finalReached_ ? kExitFinished : kExitAbandoned;
 }
 
-void TMainForm::WizardFinished() { Post(StartCopyMessage); }
+void TMainForm::WizardFinished() {
+  LogSetupAnswers(platform_.log, run_.SetupAnswers);
+  Post(StartCopyMessage);
+}
 void TMainForm::CopyFinished() { Post(CopyFinishedMessage); }
 void TMainForm::RequestClose() { Close(); }
 

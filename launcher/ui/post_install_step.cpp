@@ -14,7 +14,7 @@ void WaitWindowView::Resume() { TTevraWaitSmallForm::Resume(); }
 void PostInstallRun::Run(base::TSetupRun& run, RunHost&) {
   WaitWindowView wait;
   postinstall::PostInstallServices services{platform_.env, platform_.messages, platform_.shell,
-                                            platform_.machine, wait};
+                                            platform_.machine, wait, platform_.log};
   postinstall::RunPostInstall(run, services);
 }
 

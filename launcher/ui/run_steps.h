@@ -24,6 +24,7 @@
 #include "base/env.h"
 #include "base/messages.h"
 #include "base/process.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 #include "base/winapi_win.h"
 
@@ -53,6 +54,8 @@ struct RunPlatform {
   wizard::SystemInfo& systemInfo;
   // Starts the installed program (the final window's OK).
   base::ProcessStarter& processes;
+  // The install log ("/log="); a NullRunLog without one.
+  base::RunLog& log;
 };
 
 // What the steps may ask of the main window.

@@ -5,6 +5,7 @@
 
 #include "base/env.h"
 #include "base/process_win.h"
+#include "base/run_log.h"
 #include "base/ui/ui.h"
 #include "base/wide_win.h"
 #include "base/winapi_win.h"
@@ -35,14 +36,27 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::vector<std::string> words = launcher::SplitCommandLine(base::Narrow(::GetCommandLineW()));
   std::vector<std::string> params;
   if (words.size() > 1) params.assign(words.begin() + 1, words.end());
+  const std::string logFile = launcher::TakeLogSwitch(&params);
 
   // The system, as the run reaches it.
   base::Env& env = base::Env::Default();
-  ui::MessageDialogService messages;
+  std::unique_ptr<base::RunLog> log;
+  if (logFile.empty()) {
+    log = std::make_unique<base::NullRunLog>();
+  } else {
+    log = std::make_unique<base::FileRunLog>(env, logFile);
+  }
+  log->Line("start " + base::Narrow(::GetCommandLineW()));
+  log->Line("installer version " SETUP_VERSION);
+  ui::MessageDialogService dialogs;
+  base::LoggedMessages messages(dialogs, *log);
   std::unique_ptr<shell::ShellPlatform> shell = shell::MakeSystemShell(env);
   std::unique_ptr<wizard::SystemInfo> systemInfo = wizard::MakeSystemInfo();
   base::SystemProcessStarter processes;
   launcher::RunPlatform platform{env, messages, *shell, postinstall::Machine::Default(),
-                                 *systemInfo, processes};
-  return launcher::RunSetup(platform, ModulePath(), params, launcher::MakeProductSteps(platform));
+                                 *systemInfo, processes, *log};
+  const int code =
+      launcher::RunSetup(platform, ModulePath(), params, launcher::MakeProductSteps(platform));
+  log->Line("exit " + std::to_string(code));
+  return code;
 }

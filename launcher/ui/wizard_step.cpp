@@ -10,7 +10,8 @@ WizardRun::~WizardRun() = default;
 
 void WizardRun::Show(base::TSetupRun& run, RunHost& host) {
   form_ = std::make_unique<wizard::TMasterForm>(run, platform_.env, platform_.messages,
-                                                platform_.systemInfo, host.Handle());
+                                                platform_.log, platform_.systemInfo,
+                                                host.Handle());
   form_->OnCloseRequest = [&host] { host.RequestClose(); };
   // The browse buttons: the folder selection window (network folders only
   // for the common part) and the search for an existing common part.

@@ -3,6 +3,7 @@
 // written by the platform's own writer into folders of the tree.
 #include "postinstall/post_install.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
@@ -103,8 +104,17 @@ class PostInstall : public ::testing::Test {
     return out;
   }
 
+  // The log's lines of the steps (not of the shortcuts).
+  std::vector<std::string> Steps() const {
+    std::vector<std::string> out;
+    for (const std::string& l : log.lines) {
+      if (l.rfind("postinstall ", 0) == 0) out.push_back(l);
+    }
+    return out;
+  }
+
   void RunPostInstall() {
-    PostInstallServices s{env, rec, shellInTree, machine, rec};
+    PostInstallServices s{env, rec, shellInTree, machine, rec, log};
     postinstall::RunPostInstall(run, s);
   }
 
@@ -115,6 +125,7 @@ class PostInstall : public ::testing::Test {
   TreeShell shellInTree{dir.Path(), env};
   TestMachine machine;
   Recorder rec;
+  testing_support::RecordingLog log;
   base::TSetupRun run;
 };
 
@@ -128,6 +139,10 @@ TEST_F(PostInstall, FullInstallation) {
                                                "hide"}));
   EXPECT_EQ(run.SetupAnswers.UserPath, user);
   EXPECT_EQ(run.WorkFolder, dir / "work\\");
+  EXPECT_EQ(Steps(), (std::vector<std::string>{"postinstall profile store: ok", "postinstall agent settings: ok",
+                                               "postinstall user registration: ok",
+                                               "postinstall quarterly-database settings: ok",
+                                               "postinstall database map: ok"}));
 
   // The profile store.
   EXPECT_NE(RegistryText(user + "profile.prx").find("[Тевра-Софт\\Zev32]\r\n\"Версия\"=S:\"2.5.1\""),
@@ -250,6 +265,9 @@ TEST_F(PostInstall, FailedLinksAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(rec.log[i - 1], "suspend");
     EXPECT_EQ(rec.log[i + 1], "resume");
   }
+  EXPECT_THAT(log.lines, testing::IsSupersetOf({"shortcut Тарнел\\Служебные\\Диагностика: failed",
+                                                "shortcut Тарнел\\Служебные\\Редактор реестра: no target",
+                                                "shortcut Тарнел\\Служебные\\Удаление Тарнел ВЭД: made"}));
   EXPECT_EQ(Link("Programs\\Тарнел\\Служебные\\Редактор реестра.lnk").Target, "<none>");
   EXPECT_EQ(Link("Programs\\Тарнел\\Служебные\\Удаление Тарнел ВЭД.lnk").Target,
             user + "Bin\\Remover32.exe");
@@ -276,6 +294,7 @@ TEST_F(PostInstall, UserRegistrationFailureIsShown) {
                 "show Идет создание ярлыков запуска...", "show Запись сведений о пользователе...",
                 "box По указанному пути к программам отсутствует файл списка пользователей",
                 "hide", "hide"}));
+  EXPECT_THAT(Steps(), testing::Contains("postinstall user registration: failed"));
   EXPECT_FALSE(env.FileExists(dir / "work\\profiles.ini"));
 }
 
@@ -294,6 +313,7 @@ TEST_F(PostInstall, UpgradeAgentFailureEndsTheRun) {
   env.Fail(testing_support::Op::kOpenWrite, "Courier.ini")
       .Fail(testing_support::Op::kOpenShared, "Courier.ini");
   EXPECT_THROW(RunPostInstall(), base::EInOutError);
+  EXPECT_EQ(Steps(), (std::vector<std::string>{"postinstall profile store: ok", "postinstall agent settings: failed"}));
   EXPECT_EQ(rec.shown, 0);  // the wait window is hidden
   EXPECT_FALSE(env.DirectoryExists(dir / "Programs"));
   EXPECT_TRUE(Users().empty());

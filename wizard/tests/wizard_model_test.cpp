@@ -53,7 +53,7 @@ class WizardModelTest : public ::testing::Test {
   }
 
   WizardModel& Make() {
-    model_ = std::make_unique<WizardModel>(run_, env_, messages_, system_);
+    model_ = std::make_unique<WizardModel>(run_, env_, messages_, log_, system_);
     model_->OnFocusField = [this](WizardField f) { focus_.push_back(f); };
     model_->Create();
     model_->Attach(flow_);
@@ -108,6 +108,7 @@ class WizardModelTest : public ::testing::Test {
   TempDir dir_;
   FaultEnv env_{base::Env::Default()};
   ScriptedMessages messages_;
+  testing_support::RecordingLog log_;
   FixedSystemInfo system_;
   base::TSetupRun run_;
   ModelPageFlow flow_;
@@ -142,8 +143,13 @@ TEST_F(WizardModelTest, PagesShownForEachMethod) {
     }
     const std::string label = std::string(MethodCaption(c.method)) + (c.optional ? " +" : " -");
     Make();
+    log_.lines.clear();
     EXPECT_EQ(WalkToSummary(c.method, c.optional), c.pages) << label;
     EXPECT_TRUE(messages_.Texts().empty()) << label;
+    // The log names each page entered, none skipped.
+    std::vector<std::string> entered;
+    for (size_t i = 1; i < c.pages.size(); ++i) entered.push_back(std::string("page ") + kPageCaptions[c.pages[i]]);
+    EXPECT_EQ(log_.lines, entered) << label;
 
     // Back from the summary: never the existing-installation page, and the
     // folders the path pages made are gone again.
@@ -252,9 +258,13 @@ TEST_F(WizardModelTest, ExitChecksOfThePathPages) {
     messages_ = ScriptedMessages();
     focus_.clear();
     V().commonPath = V().selectCommonPath = V().userPath = c.text;
+    log_.lines.clear();
     bool allow = true;
     model_->ChangingPage(c.page, true, allow);
     EXPECT_EQ(allow, c.message.empty()) << c.text;
+    EXPECT_EQ(log_.lines, c.message.empty() ? Lines{}
+                                            : Lines{std::string("refused ") + kPageCaptions[c.page] + ": " + c.message})
+        << c.text;
     EXPECT_EQ(messages_.Texts(), c.message.empty() ? Lines{} : Lines{c.message}) << c.text;
     EXPECT_EQ(focus_, c.message.empty() ? std::vector<WizardField>{}
                                         : std::vector<WizardField>{fieldOf.at(c.page)})
@@ -296,8 +306,10 @@ TEST_F(WizardModelTest, UserNameAndOverwritePages) {
             "обнаружена уже установленная ранее программа «Тарнел».");
   EXPECT_FALSE(V().overwrite);
   EXPECT_FALSE(V().nextEnabled);
+  log_.lines.clear();
   flow_.NextPage();
   EXPECT_EQ(flow_.PageIndex(), kInstalledPage);
+  EXPECT_EQ(log_.lines, Lines{"refused Программа уже установлена: OverwriteCheckBox is not ticked"});
   model_->SetOverwrite(true);
   EXPECT_TRUE(V().nextEnabled);
   model_->SetOverwrite(false);

@@ -73,8 +73,8 @@ HIMAGELIST MakeFolderImages() {
 }  // namespace
 
 TMasterForm::TMasterForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-                         SystemInfo& system, HWND owner)
-    : model_(run, env, messages, system) {
+                         base::RunLog& log, SystemInfo& system, HWND owner)
+    : model_(run, env, messages, log, system) {
   Create({.caption = "Установка",
           .owner = owner,
           .clientWidth = 569,
@@ -125,7 +125,10 @@ TMasterForm::TMasterForm(base::TSetupRun& run, base::Env& env, base::MessageServ
   model_.OnChanged = [this] { ShowValues(); };
   model_.OnFocusField = [this](WizardField f) { FocusField(f); };
   model_.Attach(*WizardControl);
-  WizardControl->OnPageChanged = [this](WizardPageFlow&) { UpdateButtons(); };
+  WizardControl->OnPageChanged = [this](WizardPageFlow& flow) {
+    model_.PageChanged(flow.PageIndex());
+    UpdateButtons();
+  };
 
   model_.Create();
   WizardControl->FirstPage();

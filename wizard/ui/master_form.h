@@ -34,9 +34,9 @@ class TMasterForm : public ui::Form {
  public:
   // The window is created hidden, owned by `owner` (the main window), with
   // its defaults, texts and program folder list in place and page 0 shown.
-  // `run`, `env`, `messages` and `system` must outlive it.
+  // `run`, `env`, `messages`, `log` and `system` must outlive it.
   TMasterForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-              SystemInfo& system, HWND owner);
+              base::RunLog& log, SystemInfo& system, HWND owner);
   ~TMasterForm() override;
 
   WizardModel& Model() { return model_; }

@@ -45,7 +45,7 @@ class CopyRunTest : public ::testing::TestWithParam<bool> {
 
   // Prepares and runs; the fatal message, or "" when the run went through.
   std::string PrepareAndRun(bool* finished = nullptr) {
-    copy_ = std::make_unique<TCopyRun>(l_.run, env_, reader_, view_);
+    copy_ = std::make_unique<TCopyRun>(l_.run, env_, reader_, view_, log_);
     copy_->SetPrefetch(GetParam());
     view_.run = copy_.get();
     try {
@@ -62,6 +62,7 @@ class CopyRunTest : public ::testing::TestWithParam<bool> {
   FaultEnv env_;
   package::PackageReader reader_;
   RecordingView view_;
+  testing_support::RecordingLog log_;
   std::unique_ptr<TCopyRun> copy_;
 };
 
@@ -72,6 +73,7 @@ TEST_P(CopyRunTest, PreparationFailures) {
     std::function<void(Layout&)> setUp;
     std::string message;  // with "%s": the layout's package, or its working folder
     bool waitShown;
+    std::string logged = {};  // a line the log must hold
   } kCases[] = {
       {"not prepared",
        [&](Layout& l) {
@@ -85,6 +87,19 @@ TEST_P(CopyRunTest, PreparationFailures) {
       {"damaged directory",
        [&](Layout& l) { l.dir.Write("dist\\_setup.dat", zip.substr(0, zip.size() - 30)); },
        "Файл '%s' испорчен или поврежден.", true},
+      // Found by the structure check before anything is written: the
+      // last member's local header disagrees with the directory; two
+      // members would write one file.
+      {"damaged local header",
+       [&](Layout& l) {
+         std::string damaged = zip;
+         damaged[damaged.find("User\\Bin\\_setup.dir") - 30 + 14] ^= 0x55;  // its local CRC-32
+         l.dir.Write("dist\\_setup.dat", damaged);
+       },
+       "Файл '%s' испорчен или поврежден.", true, "package check failed: User\\Bin\\_setup.dir: damaged local header"},
+      {"one file twice",
+       [](Layout& l) { l.WritePackage({{"Common\\a.txt", "a"}, {"User\\c.txt", "c"}, {"COMMON\\A.TXT", "A"}}); },
+       "Файл '%s' испорчен или поврежден.", true, "package check failed: COMMON\\A.TXT: damaged archive"},
       {"only descriptors",
        [](Layout& l) { l.WritePackage({{"Common\\_setup.dir", "[Directory]\r\n"}}); },
        "Файл '%s' испорчен или поврежден [недоступен список файлов установки].", true},
@@ -107,7 +122,7 @@ TEST_P(CopyRunTest, PreparationFailures) {
     c.setUp(l);
     RecordingView view;
     package::PackageReader reader(env_);
-    TCopyRun copy(l.run, env_, reader, view);
+    TCopyRun copy(l.run, env_, reader, view, log_);
     std::string message;
     try {
       copy.Prepare();
@@ -117,6 +132,9 @@ TEST_P(CopyRunTest, PreparationFailures) {
     const std::string arg =
         c.message.find("каталог") != std::string::npos ? l.run.WorkFolder : l.run.PackagePath;
     EXPECT_EQ(message, base::Format(c.message, {arg}) + kSuffix);
+    if (!c.logged.empty()) {
+      EXPECT_THAT(log_.lines, testing::Contains(c.logged));
+    }
     if (c.waitShown) {
       // Suspended before the box, hidden on the way out.
       EXPECT_THAT(view.wait,
@@ -149,7 +167,7 @@ TEST_P(CopyRunTest, SectionsListsAndTotals) {
     l.run.SetupAnswers.InstallUser = c.user;
     RecordingView view;
     package::PackageReader reader(env_);
-    TCopyRun copy(l.run, env_, reader, view);
+    TCopyRun copy(l.run, env_, reader, view, log_);
     view.run = &copy;
     copy.Prepare();
     std::vector<std::string> names;
@@ -177,7 +195,7 @@ TEST_P(CopyRunTest, SectionsListsAndTotals) {
   l.WritePackage(kPackage);
   RecordingView view;
   package::PackageReader reader(env_);
-  TCopyRun copy(l.run, env_, reader, view);
+  TCopyRun copy(l.run, env_, reader, view, log_);
   copy.Prepare();
   copy.Run();
   EXPECT_EQ(view.group, "Программы");
@@ -238,6 +256,14 @@ TEST_P(CopyRunTest, ReinstallFollowsTheRules) {
   for (const auto& e : kExpected) EXPECT_EQ(l_.Read(l_.Common() + e.rel), e.content) << e.rel;
   EXPECT_EQ(l_.Files(l_.Common()).size(), 8u);  // nothing else, no temporary files
 
+  // The log names what happened to each member.
+  const std::string c = l_.Common(), u = l_.User();
+  EXPECT_THAT(log_.lines,
+              ElementsAre("package check ok: 10 members", "replaced " + c + "a.txt", "written " + c + "ro.txt",
+                          "kept " + c + "Keep\\k.dbf", "kept " + c + "Nsi\\Cur\\newer.dbf",
+                          "replaced " + c + "Nsi\\Cur\\older.dbf", "replaced " + c + "Nsi\\Cur\\same.dbf",
+                          "written " + u + "u.txt"));
+
   // Kept members count as done, with their bytes.
   EXPECT_EQ(copy_->Done(), 7);
   EXPECT_EQ(copy_->BytesDone(), copy_->BytesTotal());
@@ -272,10 +298,13 @@ TEST_P(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     std::string zip = testing_copy::BuildPackage(
         {{"Common\\a.txt", "new a"}, {"Common\\Bin\\b.dll", big}, {"User\\c.txt", "new c"}});
     if (c.damaged) {
-      // The CRC-32 in b.dll's central record (46 bytes of record before its
-      // name, the CRC at 16).
-      const size_t name = zip.rfind("Common\\Bin\\b.dll");
-      zip[name - 46 + 16] ^= 0x55;
+      // The CRC-32 of b.dll in both its records (the local header: 30
+      // bytes before its name, the CRC at 14; the central one: 46 bytes,
+      // at 16), so that the package's structure holds and the member
+      // fails only when it is decoded.
+      const size_t local = zip.find("Common\\Bin\\b.dll"), central = zip.rfind("Common\\Bin\\b.dll");
+      zip[local - 30 + 14] ^= 0x55;
+      zip[central - 46 + 16] ^= 0x55;
     }
     l.dir.Write("dist\\_setup.dat", zip);
     l.dir.Write("common\\Bin\\b.dll", "old b");
@@ -284,7 +313,7 @@ TEST_P(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     if (c.diskBudget) env.DiskFull(c.diskBudget, "Bin");
     RecordingView view;
     package::PackageReader reader(env);
-    TCopyRun copy(l.run, env, reader, view);
+    TCopyRun copy(l.run, env, reader, view, log_);
     copy.SetPrefetch(GetParam());
     copy.Prepare();
     std::string message;
@@ -329,7 +358,7 @@ TEST_P(CopyRunTest, QuarterlyDatabases) {
     l.run.SetupDescription.ProgramID = c.programId;
     RecordingView view;
     package::PackageReader reader(env_);
-    TCopyRun copy(l.run, env_, reader, view);
+    TCopyRun copy(l.run, env_, reader, view, log_);
     copy.Prepare();
     ASSERT_TRUE(copy.Run());
     const std::string bases = l.Common() + "Journals\\Zev32\\Bases\\";
@@ -376,7 +405,7 @@ TEST_P(CopyRunTest, DatabaseCopyFailuresKeepTheOldFile) {
     c.fault(env);
     RecordingView view;
     package::PackageReader reader(env);
-    TCopyRun copy(l.run, env, reader, view);
+    TCopyRun copy(l.run, env, reader, view, log_);
     copy.SetPrefetch(GetParam());
     copy.Prepare();
     std::string message;
@@ -441,7 +470,7 @@ TEST_P(CopyRunTest, ProgressValues) {
   empty.WritePackage({{"Common\\e.txt", ""}, {"User\\f.txt", ""}});
   RecordingView view;
   package::PackageReader reader(env_);
-  TCopyRun copy(empty.run, env_, reader, view);
+  TCopyRun copy(empty.run, env_, reader, view, log_);
   view.run = &copy;
   copy.Prepare();
   copy.Run();

@@ -1,8 +1,9 @@
 // Fuzz target of the package reader: the input is a package file. Every
-// operation runs on it (recognise, total, list, extract with and without
-// "..\", with a window side that answers and a before-extract callback) over
-// an in-memory Env, so nothing touches the disk. Output is discarded but
-// counted, and capped so that a lying size cannot make one input run long.
+// operation runs on it (recognise, total, list, check the structure,
+// extract with and without "..\", with a window side that answers and a
+// before-extract callback) over an in-memory Env, so nothing touches the
+// disk. Output is discarded but counted, and capped so that a lying size
+// cannot make one input run long.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile size_t n = std::char_traits<char>::length(e.Name);
     (void)n;
   });
+  reader.CheckStructure(kPackage);
   QuietHost host;
   bool answer = false;
   auto before = [&](package::ZipEntryInfo&) { return answer = !answer; };

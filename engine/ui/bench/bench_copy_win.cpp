@@ -171,7 +171,8 @@ int wmain(int argc, wchar_t** argv) {
   engine::TProgressForm::Times windowTimes;
   int status = 0;
   {
-    engine::TProgressForm form(run, env, messages, nullptr);
+    base::NullRunLog log;
+    engine::TProgressForm form(run, env, messages, log, nullptr);
     form.Copy().SetTimes(&copyTimes);
     // BENCH_NO_PREFETCH=1: everything on the window thread, for comparison.
     form.Copy().SetPrefetch(_wgetenv(L"BENCH_NO_PREFETCH") == nullptr);
@@ -186,6 +187,7 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("members %d, bytes %lld\n", form.Copy().Total(),
                   static_cast<long long>(form.Copy().BytesTotal()));
       std::printf("preparation %8.0f ms\n", Ms(t1 - t0));
+      std::printf("  package check       %8.0f ms\n", Ms(copyTimes.check));
       std::printf("run         %8.0f ms\n", Ms(t2 - t1));
       std::printf("  extraction          %8.0f ms (in the reader, dispatching included)\n",
                   Ms(copyTimes.extract));

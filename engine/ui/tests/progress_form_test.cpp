@@ -43,12 +43,13 @@ class ProgressFormTest : public ::testing::Test {
                      {"Common\\a.txt", "a"},
                      {"Common\\big.bin", big},
                      {"User\\Bin\\b.exe", "b"}});
-    form_ = std::make_unique<RecordingForm>(l_.run, env_, messages_, nullptr);
+    form_ = std::make_unique<RecordingForm>(l_.run, env_, messages_, log_, nullptr);
   }
 
   Layout l_;
   base::Env& env_ = base::Env::Default();
   testing_support::ScriptedMessages messages_;
+  base::NullRunLog log_;
   std::unique_ptr<RecordingForm> form_;
 };
 

@@ -44,7 +44,7 @@ class MasterFormTest : public ::testing::Test {
   void TearDown() override { form_.reset(); }
 
   TMasterForm& Make() {
-    form_ = std::make_unique<TMasterForm>(run_, env_, messages_, system_, nullptr);
+    form_ = std::make_unique<TMasterForm>(run_, env_, messages_, log_, system_, nullptr);
     form_->OnCloseRequest = [this] { ++closeRequests_; };
     form_->OnFinished = [this] { ++finished_; };
     form_->ShowForm();
@@ -75,6 +75,7 @@ class MasterFormTest : public ::testing::Test {
   TempDir dir_;
   FaultEnv env_{base::Env::Default()};
   ScriptedMessages messages_;
+  testing_support::RecordingLog log_;
   FixedSystemInfo system_;
   base::TSetupRun run_;
   std::unique_ptr<TMasterForm> form_;

@@ -1,0 +1,56 @@
+#include "base/run_log.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/text.h"
+
+namespace base {
+
+std::string FormatLogTime(double t) {
+  // Whole seconds, rounded, so that 23:59:59.9 is not shown as 23:59:59
+  // of a day that has ended.
+  const int64_t seconds = static_cast<int64_t>(std::llround(t * 86400.0));
+  int64_t days = seconds / 86400 - 25569;  // days since 1970-01-01
+  const int64_t second = seconds % 86400;
+  // The civil date of a day number (proleptic Gregorian).
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", int(year), int(month), int(day),
+                int(second / 3600), int(second / 60 % 60), int(second % 60));
+  return buf;
+}
+
+FileRunLog::FileRunLog(Env& env, const std::string& path) : env_(env) {
+  file_ = env_.OpenShared(path, true);
+  if (file_ && !file_->Size(&end_)) file_.reset();
+}
+
+FileRunLog::~FileRunLog() = default;
+
+void FileRunLog::Line(const std::string& text) {
+  if (!file_) return;
+  std::string line = FormatLogTime(env_.NowLocal()) + " ";
+  for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
+  line = AnsiToUtf8(line) + "\r\n";
+  if (file_->WriteAt(end_, line.data(), line.size())) end_ += line.size();
+}
+
+MsgResult LoggedMessages::Show(const std::string& text, const std::string& caption, MsgIcon icon,
+                               MsgButtons buttons) {
+  log_.Line("box " + caption + ": " + text);
+  const MsgResult answer = inner_.Show(text, caption, icon, buttons);
+  static const char* const kAnswers[] = {"OK", "Cancel", "Yes", "No"};
+  log_.Line(std::string("answer ") + kAnswers[static_cast<int>(answer)]);
+  return answer;
+}
+
+}  // namespace base
