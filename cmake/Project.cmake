@@ -2,7 +2,9 @@
 #   setup_library(name SOURCES .. [WIN_SOURCES ..] [POSIX_SOURCES ..] [DEPS ..] [WIN_DEPS ..] [WIN_ONLY])
 #   setup_tests(name SOURCES .. [WIN_SOURCES ..] [DEPS ..] [DESKTOP]) -> name_tests, one CTest test
 #     DESKTOP: the Windows tests show windows and depend on activation and
-#     focus; such tests never run at the same time as one another.
+#     focus, or change per-user settings of the Wine prefix that the window
+#     tests read (the shell folders); such tests never run at the same time
+#     as one another.
 #   setup_tool(name SOURCES .. [DEPS ..] [WIN_ONLY] [GUI])     -> bin/name(.exe)
 #   setup_fuzzer(name SOURCES .. [DEPS ..] [CORPUS dir])       -> fuzz flavour only
 #   setup_benchmark(name SOURCES .. [DEPS ..])                 -> bench flavour only
