@@ -8,11 +8,11 @@
 namespace base {
 
 std::string FormatLogTime(double t) {
-  // Whole seconds, rounded, so that 23:59:59.9 is not shown as 23:59:59
-  // of a day that has ended.
-  const int64_t seconds = static_cast<int64_t>(std::llround(t * 86400.0));
-  int64_t days = seconds / 86400 - 25569;  // days since 1970-01-01
-  const int64_t second = seconds % 86400;
+  // Whole milliseconds, rounded, so that 23:59:59.9996 is not shown as
+  // 23:59:59.999 of a day that has ended.
+  const int64_t ms = static_cast<int64_t>(std::llround(t * 86400000.0));
+  int64_t days = ms / 86400000 - 25569;  // days since 1970-01-01
+  const int64_t second = ms % 86400000 / 1000;
   // The civil date of a day number (proleptic Gregorian).
   days += 719468;
   const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -23,9 +23,9 @@ std::string FormatLogTime(double t) {
   const int64_t day = doy - (153 * mp + 2) / 5 + 1;
   const int64_t month = mp < 10 ? mp + 3 : mp - 9;
   const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", int(year), int(month), int(day),
-                int(second / 3600), int(second / 60 % 60), int(second % 60));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", int(year), int(month), int(day),
+                int(second / 3600), int(second / 60 % 60), int(second % 60), int(ms % 1000));
   return buf;
 }
 

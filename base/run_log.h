@@ -27,7 +27,7 @@ class NullRunLog : public RunLog {
   void Line(const std::string&) override {}
 };
 
-// Appends "YYYY-MM-DD HH:MM:SS text" lines (local time, UTF-8, CR LF) to a
+// Appends "YYYY-MM-DD HH:MM:SS.mmm text" lines (local time, UTF-8, CR LF) to a
 // file, each written to the system as it comes, so that a run killed at
 // any point leaves every line before it readable. The file is opened
 // through the Env for appending (created when missing, shared with
@@ -60,7 +60,7 @@ class LoggedMessages : public MessageService {
   RunLog& log_;
 };
 
-// "YYYY-MM-DD HH:MM:SS" of a local TDateTime (days since 1899-12-30).
+// "YYYY-MM-DD HH:MM:SS.mmm" of a local TDateTime (days since 1899-12-30).
 std::string FormatLogTime(double localDateTime);
 
 }  // namespace base

@@ -77,8 +77,10 @@ bool WriteProfileStore(const base::TSetupRun& run, base::Env& env) {
                                    registry::TShareRegistry::kDefaultSize, env);
     store.OpenKey(kProductKey + run.SetupDescription.ProgramID);
     store.WriteString(kVersionValue, run.SetupDescription.Version);
+    // The flush's own thread writes the file; the store's destructor waits
+    // for it, so the run goes on once the file is on disk rather than
+    // after a fixed pause.
     store.Flush();
-    env.SleepMs(100);
   } catch (const std::exception&) {
     // The program records its version itself when it first starts.
     return false;

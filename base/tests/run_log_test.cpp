@@ -24,12 +24,14 @@ TEST(RunLog, TimesOfLines) {
     double t;
     const char* text;
   } kCases[] = {
-      {kTime, "2026-03-07 14:05:09"},
-      {0.0, "1899-12-30 00:00:00"},
-      {36950.0 + 0.5, "2001-02-28 12:00:00"},
-      {36950.0 + 1.0, "2001-03-01 00:00:00"},
-      {36950.0 + 86399.6 / 86400.0, "2001-03-01 00:00:00"},  // rounded to the next second: the next day
-      {45351.0, "2024-02-29 00:00:00"},
+      {kTime, "2026-03-07 14:05:09.000"},
+      {kTime + 0.25 / 86400.0, "2026-03-07 14:05:09.250"},
+      {0.0, "1899-12-30 00:00:00.000"},
+      {36950.0 + 0.5, "2001-02-28 12:00:00.000"},
+      {36950.0 + 1.0, "2001-03-01 00:00:00.000"},
+      {36950.0 + 86399.9996 / 86400.0, "2001-03-01 00:00:00.000"},  // rounded up: the next day
+      {36950.0 + 86399.9994 / 86400.0, "2001-02-28 23:59:59.999"},
+      {45351.0, "2024-02-29 00:00:00.000"},
   };
   for (const auto& c : kCases) EXPECT_EQ(FormatLogTime(c.t), c.text) << c.t;
 }
@@ -45,10 +47,10 @@ TEST(RunLog, LinesAreOnDiskAsTheyComeAndAppended) {
   // a text.
   log.Line("box \xD4\xE0\xE9\xEB: one\r\ntwo");
   // Read while the log is open: a killed run leaves this.
-  const std::string first = "2026-03-07 14:05:09 box \xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB: one  two\r\n";
+  const std::string first = "2026-03-07 14:05:09.000 box \xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB: one  two\r\n";
   EXPECT_EQ(dir.Read("setup.log"), "earlier run\r\n" + first);
   log.Line("exit 0");
-  EXPECT_EQ(dir.Read("setup.log"), "earlier run\r\n" + first + "2026-03-07 14:05:09 exit 0\r\n");
+  EXPECT_EQ(dir.Read("setup.log"), "earlier run\r\n" + first + "2026-03-07 14:05:09.000 exit 0\r\n");
 }
 
 TEST(RunLog, AFileThatCannotBeOpenedWritesNothing) {

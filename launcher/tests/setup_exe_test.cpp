@@ -77,7 +77,7 @@ class SetupExe : public ::testing::Test {
   }
 
   // The lines of an install log, Windows-1251, without their times
-  // ("YYYY-MM-DD HH:MM:SS ").
+  // ("YYYY-MM-DD HH:MM:SS.mmm ").
   std::vector<std::string> LogLines(const std::string& path) {
     std::string data;
     if (!base::ReadFileToString(base::Env::Default(), path, &data)) return {};
@@ -85,9 +85,10 @@ class SetupExe : public ::testing::Test {
     size_t start = 0;
     for (size_t end; (end = data.find("\r\n", start)) != std::string::npos; start = end + 2) {
       const std::string line = data.substr(start, end - start);
-      EXPECT_GT(line.size(), 20u) << line;
+      EXPECT_GT(line.size(), 24u) << line;
       EXPECT_EQ(line[4], '-') << line;
-      lines.push_back(base::Utf8ToAnsi(line.substr(std::min<size_t>(20, line.size()))));
+      EXPECT_EQ(line[19], '.') << line;
+      lines.push_back(base::Utf8ToAnsi(line.substr(std::min<size_t>(24, line.size()))));
     }
     EXPECT_EQ(start, data.size()) << "a line without its end";
     return lines;
