@@ -61,7 +61,7 @@ bench: deps build/bench/build.ninja build
 	cmake --build --preset bench
 	tools/run-benchmarks build/bench
 
-# The heavy robustness cases of setup.exe under Wine (tools/robust): 100,000
+# The heavy robustness cases of setup.exe under Wine (tools/robust): 65,535
 # members, a 2 GB member, a full disk on a small tmpfs volume (needs root).
 robust: build-win
 	tools/robust

@@ -1,8 +1,8 @@
 // setup.exe under faults, as a process under Wine: damaged and hostile
 // packages through the whole unattended run, the installer killed in the
 // middle of the copy and started again, and a close request confirmed
-// while it copies. The heavy cases (a package of 100,000 members, a member
-// of 2 GB, a full disk on a small volume) are DISABLED_ here and run by
+// while it copies. The heavy cases (a package of 65,535 members, the most
+// one holds, a member of 2 GB, a full disk on a small volume) are DISABLED_ here and run by
 // `make robust` (tools/robust), which also provides the small volume.
 #include <gtest/gtest.h>
 
@@ -333,7 +333,7 @@ class SetupExeHeavy : public SetupExe {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Figure(label + ": time", s, "s");
     Figure(label + ": peak working set", peakWorkingSet_ / kMb, "MB");
-    Figure(label + ": peak private bytes", peakPrivate_ / kMb, "MB");
+    Figure(label + ": peak committed bytes", peakPrivate_ / kMb, "MB");
   }
   // The peak working set of a run over a package of two tiny members.
   uint64_t BaselinePeak() {
@@ -345,9 +345,11 @@ class SetupExeHeavy : public SetupExe {
   }
 };
 
-TEST_F(SetupExeHeavy, DISABLED_HundredThousandSmallMembers) {
+// As many members as a package holds (its directory counts them in 16
+// bits; the reader takes no ZIP64 records), each a small file.
+TEST_F(SetupExeHeavy, DISABLED_SmallMembersAsManyAsAPackageHolds) {
   const uint64_t baseline = BaselinePeak();
-  constexpr int kMembers = 100000;
+  constexpr int kMembers = 65535 - 3;  // and the profile list, map image, user file
   PackageSpec spec{ProfileMembers(), {}};
   spec.items.push_back({"User\\u.txt", "u"});
   for (int i = 0; i < kMembers; ++i) {
@@ -356,7 +358,7 @@ TEST_F(SetupExeHeavy, DISABLED_HundredThousandSmallMembers) {
   }
   WritePackage(dir_ / "dist\\_setup.dat", spec);
   const std::string common = dir_ / "Common\\";
-  RunAuto("100,000 members", common, dir_ / "User\\", 3600000);
+  RunAuto(std::to_string(kMembers + 3) + " members", common, dir_ / "User\\", 3600000);
   int wrong = 0;
   for (int i = 0; i < kMembers; ++i) {
     const std::string name = "d" + std::to_string(i / 1000) + "\\f" + std::to_string(i) + ".txt";

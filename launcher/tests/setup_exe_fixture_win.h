@@ -125,7 +125,7 @@ class SetupExe : public ::testing::Test {
     if (::K32GetProcessMemoryInfo(pi_.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m),
                                   sizeof m)) {
       peakWorkingSet_ = std::max<uint64_t>(peakWorkingSet_, m.PeakWorkingSetSize);
-      peakPrivate_ = std::max<uint64_t>(peakPrivate_, m.PrivateUsage);
+      peakPrivate_ = std::max<uint64_t>(peakPrivate_, m.PeakPagefileUsage);
     }
   }
   // The box with this caption: its text; its OK button pressed.
@@ -153,7 +153,7 @@ class SetupExe : public ::testing::Test {
   testing_support::TempDir dir_;
   PROCESS_INFORMATION pi_{};
   uint64_t peakWorkingSet_ = 0;  // bytes
-  uint64_t peakPrivate_ = 0;
+  uint64_t peakPrivate_ = 0;     // committed bytes (PeakPagefileUsage)
 };
 
 }  // namespace launcher_testing
