@@ -23,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <thread>
 #include <vector>
 
@@ -77,9 +78,10 @@ class MemberPrefetch {
   base::Env& env_;
   const std::string packagePath_;
   std::vector<Job> jobs_;
+  std::unordered_set<std::string> names_;  // package::MaskKey of every job's name
   std::vector<State> states_;
-  std::vector<std::string> files_;   // a ready job's file: its target or beside it
-  std::vector<bool> inPlace_;        // ... its target, which did not exist
+  std::vector<std::string> files_;   // a ready job's file, a scratch file beside its target
+  std::vector<bool> inPlace_;        // ... its target (never: see PrepareJob)
   std::vector<int> percents_;        // how far the decoding of each job is
   int shown_ = -1;                   // the current job's percent last shown
   package::PackageReader ownReader_;    // the window thread's, for its work ahead
