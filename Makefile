@@ -4,7 +4,7 @@ SHELL := /bin/bash
 export CCACHE_BASEDIR := $(CURDIR)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build build-win build-native build-fuzz test test-native test-win test-fuzz demo gallery fuzz bench clean
+.PHONY: all deps build build-win build-native build-fuzz test test-native test-win test-fuzz demo gallery fuzz bench robust clean
 
 all: build
 
@@ -60,6 +60,11 @@ demo: build
 bench: deps build/bench/build.ninja build
 	cmake --build --preset bench
 	tools/run-benchmarks build/bench
+
+# The heavy robustness cases of setup.exe under Wine (tools/robust): 65,535
+# members, a 2 GB member, a full disk on a small tmpfs volume (needs root).
+robust: build-win
+	tools/robust
 
 clean:
 	rm -rf build

@@ -79,11 +79,15 @@ std::string WithoutTrailingSeparator(std::string path) {
 }
 }  // namespace
 
-std::string FreeNameBeside(Env& env, const std::string& path) {
+std::string ScratchNameBeside(Env& env, const std::string& path,
+                              const std::function<bool(const std::string& suffix)>& reserved) {
   for (int n = 0;; ++n) {
-    std::string candidate = path + ".~" + std::to_string(n);
+    const std::string suffix = ".~" + std::to_string(n);
+    if (reserved && reserved(suffix)) continue;
+    const std::string candidate = path + suffix;
     uint32_t attributes = 0;
     if (!env.GetAttributes(candidate, &attributes)) return candidate;
+    if (!(attributes & kAttrDirectory) && env.RemoveFile(candidate)) return candidate;
   }
 }
 

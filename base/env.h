@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -245,10 +246,14 @@ bool RewriteFile(SharedFile& file, std::string_view data);
 // Failures are ignored. A path shorter than 3 characters is left alone.
 void DeleteFolderTree(Env& env, const std::string& path);
 
-// A name beside `path` that nothing uses yet ("<path>.~<n>"): where new
-// content is written before it replaces the file, so that a failure
-// halfway leaves the old file as it was.
-std::string FreeNameBeside(Env& env, const std::string& path);
+// Where new content for `path` is written before it takes the file's place,
+// so that a failure or a killed process halfway never costs the old file:
+// the first "<path>.~<n>" (n = 0, 1, ...) whose suffix `reserved` does not
+// claim (null: none is) and that is free, or holds a file, which is removed
+// (what an interrupted writer left). The name is the same each time, so a
+// run started again clears what a killed one left beside its files.
+std::string ScratchNameBeside(Env& env, const std::string& path,
+                              const std::function<bool(const std::string& suffix)>& reserved);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(Env& env, const std::string& path);

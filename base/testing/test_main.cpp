@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #ifdef _WIN32
@@ -20,10 +21,15 @@ namespace {
 class Watchdog {
  public:
   static constexpr int kLimitSeconds = 180;
+  // A DISABLED_ test runs only when asked for by name (the heavy cases of
+  // `make robust`, helper modes of process tests) and may take long.
+  static constexpr int kDisabledLimitSeconds = 3600;
 
   void Start(const testing::TestInfo& info) {
     std::lock_guard<std::mutex> lock(mutex_);
     name_ = std::string(info.test_suite_name()) + "." + info.name();
+    limit_ = std::string_view(info.name()).starts_with("DISABLED_") ? kDisabledLimitSeconds
+                                                                    : kLimitSeconds;
     start_ = std::chrono::steady_clock::now();
     running_ = true;
   }
@@ -35,9 +41,9 @@ class Watchdog {
     for (;;) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       std::lock_guard<std::mutex> lock(mutex_);
-      if (running_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(kLimitSeconds)) {
+      if (running_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(limit_)) {
         std::fprintf(stderr, "\nwatchdog: %s has run for more than %d s; stopping the tests\n",
-                     name_.c_str(), kLimitSeconds);
+                     name_.c_str(), limit_);
         std::fflush(stderr);
         std::_Exit(3);
       }
@@ -48,6 +54,7 @@ class Watchdog {
   std::mutex mutex_;
   std::string name_;
   std::chrono::steady_clock::time_point start_;
+  int limit_ = kLimitSeconds;
   bool running_ = false;
 };
 

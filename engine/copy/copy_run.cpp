@@ -378,7 +378,7 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   if (!in) throw base::EInOutError(readError);
   // The new content goes beside the old file and replaces it only when
   // complete, so that a failure leaves the old file as it was.
-  const std::string temporary = base::FreeNameBeside(env_, destination);
+  const std::string temporary = base::ScratchNameBeside(env_, destination, nullptr);
   RemoveUnlessKept cleanup(env_, temporary);  // after the file below is closed
   std::unique_ptr<base::WritableFile> out = env_.OpenWrite(temporary);
   if (!out) throw base::EInOutError(writeError);

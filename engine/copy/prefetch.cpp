@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/strings.h"
+#include "engine/package/mask.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,7 @@ MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, std::vec
   // Jobs without a name are the run's alone.
   for (size_t i = 0; i < jobs_.size(); ++i) {
     if (jobs_[i].name.empty()) states_[i] = State::kTaken;
+    names_.insert(package::MaskKey(jobs_[i].name));
   }
   ownReader_.SetFileTimeRule(timeRule_);
   worker_ = std::thread([this] { Work(); });
@@ -61,12 +63,17 @@ bool MemberPrefetch::ClaimNext(size_t* index) {
 
 void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
                                 const std::function<bool()>& keepGoing) {
-  // Where nothing is yet, the member is written in place; an existing file
-  // stays as it is until the run decides.
+  // Written beside the target, never in place: a process killed while it
+  // decodes must not leave part of a member under the member's name (a
+  // rerun would keep it as installed under "Older" or "Never"); an
+  // existing file stays as it is until the run decides. The scratch name
+  // passes over the names of the package's members.
   const std::string& target = jobs_[index].target;
-  uint32_t attributes = 0;
-  const bool inPlace = !env_.GetAttributes(target, &attributes);
-  const std::string file = inPlace ? target : base::FreeNameBeside(env_, target);
+  const std::string& name = jobs_[index].name;
+  const bool inPlace = false;
+  const std::string file = base::ScratchNameBeside(env_, target, [&](const std::string& suffix) {
+    return names_.count(package::MaskKey(name + suffix)) != 0;
+  });
   const int32_t r = reader.PrepareMember(packagePath_, jobs_[index].name, file, [&](int percent) {
     {
       std::lock_guard<std::mutex> lock(mutex_);

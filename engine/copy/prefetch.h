@@ -1,9 +1,9 @@
 // Members decoded ahead of the copy run, so that both of a machine's cores
 // work: while the window thread extracts one member, a worker thread
-// decodes the next ones: at their destination where nothing is yet,
-// otherwise into a file beside it. When the run reaches a member that is
-// ready, the reader takes it as written, or puts the file beside in place
-// if the override rules let it (PackageReader::SetPreparedLookup); the
+// decodes the next ones, each into its scratch file beside its
+// destination. When the run reaches a member that is ready, the reader
+// puts that file in place if the override rules let it
+// (PackageReader::SetPreparedLookup); the
 // window thread's order of members, notifications, override rules and
 // failures stays as it was.
 //
@@ -23,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <thread>
 #include <vector>
 
@@ -77,9 +78,10 @@ class MemberPrefetch {
   base::Env& env_;
   const std::string packagePath_;
   std::vector<Job> jobs_;
+  std::unordered_set<std::string> names_;  // package::MaskKey of every job's name
   std::vector<State> states_;
-  std::vector<std::string> files_;   // a ready job's file: its target or beside it
-  std::vector<bool> inPlace_;        // ... its target, which did not exist
+  std::vector<std::string> files_;   // a ready job's file, a scratch file beside its target
+  std::vector<bool> inPlace_;        // ... its target (never: see PrepareJob)
   std::vector<int> percents_;        // how far the decoding of each job is
   int shown_ = -1;                   // the current job's percent last shown
   package::PackageReader ownReader_;    // the window thread's, for its work ahead

@@ -666,18 +666,22 @@ class ExtractRun {
   int last_percent_ = -1;
 };
 
-// Decodes a member into `target`. A file already there is replaced only by
-// complete and checked content: the member is written beside it under a
-// free name, which then takes its place. Whatever fails, the old file stays
-// as it was, and no partial or temporary file is left.
+// Decodes a member into `target`. Only complete and checked content ever
+// lies under the target's name: the member is written beside it under a
+// scratch name, which then takes its place (replacing a file that is
+// there). Whatever fails, an old file stays as it was and no partial or
+// scratch file is left; a process killed halfway leaves at most the scratch
+// file, which the next extraction of the member clears. `reserved` says
+// which scratch suffixes are names of other members.
 namespace {
 
-// `replacing`: something is at the target already.
 int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
-                    const std::string& target, bool replacing, const ZipEntryInfo& entry,
-                    const FileTimeRule& timeRule, ExtractRun& run, DecodeBuffers& buffers) {
-  if (!replacing && !base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
-  const std::string written = replacing ? base::FreeNameBeside(env, target) : target;
+                    const std::string& target, bool exists,
+                    const std::function<bool(const std::string&)>& reserved,
+                    const ZipEntryInfo& entry, const FileTimeRule& timeRule, ExtractRun& run,
+                    DecodeBuffers& buffers) {
+  if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
+  const std::string written = base::ScratchNameBeside(env, target, reserved);
   std::unique_ptr<base::WritableFile> out = env.OpenWrite(written);
   if (!out) return kWriteError;
   int32_t r = Decode(file, data, m, out.get(), run.Hook(m.packed_size), buffers);
@@ -687,7 +691,7 @@ int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data, con
   }
   if (r == kOk && !out->Close()) r = kWriteError;
   out.reset();
-  if (r == kOk && replacing && !env.MoveOver(written, target)) r = kWriteError;
+  if (r == kOk && !env.MoveOver(written, target)) r = kWriteError;
   if (r != kOk) {
     env.RemoveFile(written);
     return r;
@@ -808,7 +812,11 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
         uint64_t data = 0;
         r = LocateData(file, m, &data);
         if (r == kOk) {
-          r = WriteMember(env_, file, data, m, target, exists, entry, file_time_rule_, run, *buffers);
+          const auto reserved = [&](const std::string& suffix) {
+            return dir.by_key.count(MaskKey(m.name + suffix)) != 0;
+          };
+          r = WriteMember(env_, file, data, m, target, exists, reserved, entry, file_time_rule_,
+                          run, *buffers);
         }
       }
     }

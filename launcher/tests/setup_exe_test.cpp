@@ -14,89 +14,16 @@
 #include "base/wide_win.h"
 #include "base/winapi_win.h"
 #include "engine/package/zip_writer.h"
+#include "launcher/tests/setup_exe_fixture_win.h"
 #include "tools/mkdist/mkdist.h"
 #include "wizard/system_info_win.h"
 
 namespace {
 
+using launcher_testing::FilesUnder;
+using launcher_testing::ReadAll;
+using launcher_testing::SetupExe;
 using testing_support::TempDir;
-
-const char kDescription[] =
-    "[Common]\r\nProgram=Проба\r\nVersion=2.0\r\nDefaultFolder=Tevra\r\nProgramFolder=Proba\r\n"
-    "[Params]\r\nCommandLine=Bin\\proba.exe\r\n";
-
-class SetupExe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_.Write("temp\\.keep", "");
-    dir_.Write("dist\\setup.ini", kDescription);
-    ASSERT_TRUE(base::Env::Default().CopyFileTo(testing_support::HostPath(SETUP_EXE),
-                                                dir_ / "dist\\setup.exe"));
-  }
-
-  // Starts the installer with its TEMP in the test's folder (this
-  // process keeps its own).
-  void Start(const std::string& params) {
-    std::wstring temp = base::Wide(dir_ / "temp");
-    wchar_t oldTemp[MAX_PATH] = L"", oldTmp[MAX_PATH] = L"";
-    DWORD hadTemp = ::GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
-    DWORD hadTmp = ::GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
-    ::SetEnvironmentVariableW(L"TEMP", temp.c_str());
-    ::SetEnvironmentVariableW(L"TMP", temp.c_str());
-    std::wstring cmd = base::Wide("\"" + (dir_ / "dist\\setup.exe") + "\" " + params);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    BOOL started = ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                    nullptr, &si, &pi_);
-    ::SetEnvironmentVariableW(L"TEMP", hadTemp ? oldTemp : nullptr);
-    ::SetEnvironmentVariableW(L"TMP", hadTmp ? oldTmp : nullptr);
-    ASSERT_TRUE(started);
-    ::CloseHandle(pi_.hThread);
-  }
-  HWND WaitWindow(const std::string& caption) {
-    HWND h = nullptr;
-    testing_support::PumpUntil(
-        [&] { return (h = testing_support::FindTopWindowOf(pi_.dwProcessId, caption)) != nullptr; },
-        20000);
-    return h;
-  }
-  DWORD WaitExit(DWORD timeoutMs = 20000) {
-    DWORD code = 999;
-    if (::WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-      ::GetExitCodeProcess(pi_.hProcess, &code);
-    } else {
-      ::TerminateProcess(pi_.hProcess, 99);
-    }
-    ::CloseHandle(pi_.hProcess);
-    return code;
-  }
-  bool TempIsEmpty() {
-    std::vector<base::DirEntry> e;
-    base::Env::Default().ListDir(dir_ / "temp", &e);
-    return e.size() == 1;  // .keep
-  }
-
-  // The lines of an install log, Windows-1251, without their times
-  // ("YYYY-MM-DD HH:MM:SS.mmm ").
-  std::vector<std::string> LogLines(const std::string& path) {
-    std::string data;
-    if (!base::ReadFileToString(base::Env::Default(), path, &data)) return {};
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = data.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      const std::string line = data.substr(start, end - start);
-      EXPECT_GT(line.size(), 24u) << line;
-      EXPECT_EQ(line[4], '-') << line;
-      EXPECT_EQ(line[19], '.') << line;
-      lines.push_back(base::Utf8ToAnsi(line.substr(std::min<size_t>(24, line.size()))));
-    }
-    EXPECT_EQ(start, data.size()) << "a line without its end";
-    return lines;
-  }
-
-  TempDir dir_;
-  PROCESS_INFORMATION pi_{};
-};
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -215,27 +142,6 @@ TEST_F(SetupExe, UnattendedRunFillsTheAnswers) {
     EXPECT_EQ(list.ReadString(section, "Name", ""), owner);
   }
   EXPECT_EQ(registered, 1);
-}
-
-// Every file under a folder, relative, sorted.
-std::vector<std::string> FilesUnder(const std::string& root, const std::string& rel = "") {
-  std::vector<std::string> out;
-  std::vector<base::DirEntry> entries;
-  base::Env::Default().ListDir(root + rel, &entries);
-  for (const base::DirEntry& e : entries) {
-    if (e.attributes & base::kAttrDirectory) {
-      for (std::string& f : FilesUnder(root, rel + e.name + "\\")) out.push_back(std::move(f));
-    } else {
-      out.push_back(rel + e.name);
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string data;
-  return base::ReadFileToString(base::Env::Default(), path, &data) ? data : "<missing>";
 }
 
 // A package whose structure is damaged stops the run before anything is

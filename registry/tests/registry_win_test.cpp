@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <memory>
 #include <string>
 #include <thread>
@@ -195,6 +197,26 @@ bool StartHelper(ChildProcess& child, const std::string& mode, const std::string
   return started;
 }
 
+// The registry of the kill test: room for two long values.
+constexpr int32_t kKillTestSize = 4 << 20;
+// Processes killed by the kill test (each costs a process start).
+constexpr int kKillRounds = 12;
+// The tree of the kill test: 1500 long values under "Тевра-Софт\\Big"
+// (a file of some 300 KB), and "Тевра-Софт\\A" "t", one of two values of
+// different lengths, ahead of them in the file.
+const std::string kToggles[] = {std::string(1000, 'x'), std::string(10, 'y')};
+const std::string kBigValue(200, 'a');
+template <typename Registry>
+void FillKillTestTree(Registry& reg) {
+  reg.OpenKey("Тевра-Софт\\Big");
+  for (int k = 0; k < 1500; ++k) reg.WriteString("v" + std::to_string(k), kBigValue);
+}
+template <typename Registry>
+void Toggle(Registry& reg, int which) {
+  reg.OpenKey("Тевра-Софт\\A");
+  reg.WriteString("t", kToggles[which]);
+}
+
 // Helper modes, run only as a second process by the tests below: each says
 // a word when it has reached its point and then waits to be killed.
 TEST(RegistryHelperProcess, DISABLED_HoldTheRegionLock) {
@@ -218,6 +240,23 @@ TEST(RegistryHelperProcess, DISABLED_DieWhileLoading) {
     ::Sleep(INFINITE);
   };
   TShareRegistry reg(file, TShareRegistry::kDefaultSize, env);
+}
+
+// Flushes the file over and over, "Тевра-Софт\\A" "t" going from one value
+// to the other each time.
+TEST(RegistryHelperProcess, DISABLED_FlushInALoop) {
+  const std::string file = HelperFile();
+  if (file.empty()) GTEST_SKIP() << "a helper of the two-process tests";
+  TShareRegistry reg(file, kKillTestSize, base::Env::Default());
+  FillKillTestTree(reg);
+  for (int i = 0;; ++i) {
+    Toggle(reg, i % 2);
+    reg.FlushNow();
+    if (i == 0) {
+      std::printf("flushing\n");
+      std::fflush(stdout);
+    }
+  }
 }
 
 // A file with a few keys, saved by a registry that is closed again.
@@ -349,6 +388,57 @@ TEST(TwoProcessTest, AnEarlierFlushNeverWritesOverALaterOneOfAnotherProcess) {
   ASSERT_NE(reg.Tree().FindChild(reg.Tree().CurrentKey(), "w"), -1);
   EXPECT_EQ(dir.Read("order.prx"), SaveTree(reg.Tree()));
   EXPECT_EQ(background_opens.load(), 1) << "the overtaken flush must not touch the file";
+}
+
+// Two processes flush one file, one of them a helper that changes the
+// shared tree and writes it over and over and is killed at a random
+// moment, in the middle of a flush or between two: each time the file on
+// disk holds a whole tree, the old or the new one; it loads, with every
+// value as it was set.
+TEST(TwoProcessTest, AWriterKilledInTheMiddleOfAFlushLeavesAWholeTree) {
+  testing_support::TempDir dir;
+  const std::string file = dir / "killed.prx";
+  std::mt19937 random(12345);
+  int rounds = 0;
+  for (; rounds < kKillRounds && !::testing::Test::HasFailure(); ++rounds) {
+    SCOPED_TRACE("round " + std::to_string(rounds));
+    TShareRegistry reg(file, kKillTestSize, base::Env::Default());
+    ChildProcess writer;
+    ASSERT_TRUE(StartHelper(writer, "FlushInALoop", file));
+    ASSERT_TRUE(writer.ReadUntil("flushing")) << writer.Output();
+    // This process writes the same file meanwhile, now and then.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 150)(random));
+    while (std::chrono::steady_clock::now() < until) {
+      reg.FlushNow();
+      ::Sleep(10);
+    }
+    writer.Kill();
+
+    std::string bytes, error;
+    ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), file, &bytes));
+    testing_util::BlockTree t(kKillTestSize, "KILL LOADED");
+    try {
+      MemorySource source(bytes);
+      LoadTree(t.tree, source, file);
+    } catch (const base::EError& e) {
+      error = e.Message();
+    }
+    ASSERT_EQ(error, "");
+    const int32_t big = t.tree.FindChild(t.tree.Root(), "Big");
+    ASSERT_NE(big, -1);
+    int count = 0, whole = 0;
+    for (int32_t c = t.tree.FirstChild(big); c != -1; c = t.tree.Next(c), ++count) {
+      if (t.tree.Value(c) == kBigValue) ++whole;
+    }
+    EXPECT_EQ(count, 1500);
+    EXPECT_EQ(whole, 1500);
+    const int32_t a = t.tree.FindChild(t.tree.Root(), "A");
+    ASSERT_NE(a, -1);
+    const std::string toggle = t.tree.Value(t.tree.FindChild(a, "t"));
+    EXPECT_TRUE(toggle == kToggles[0] || toggle == kToggles[1]);
+  }
+  std::printf("[ figure ] writers killed: %d\n", rounds);
 }
 
 }  // namespace

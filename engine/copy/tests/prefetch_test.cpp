@@ -52,6 +52,8 @@ class PrefetchTest : public ::testing::Test {
   std::vector<MemberPrefetch::Job> jobs_;
 };
 
+// Every job is decoded beside its target, never in place: a process killed
+// meanwhile leaves no part of a member under the member's name.
 TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
   MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
   // The run is at the first job: the worker prepares the next ones (the
@@ -64,9 +66,10 @@ TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
   p.Reach(1, nullptr, nullptr);
   EXPECT_FALSE(p.Take(jobs_[2].target, &inPlace, &file));  // not the job reached
   ASSERT_TRUE(p.Take(jobs_[1].target, &inPlace, &file));
-  EXPECT_TRUE(inPlace);
-  EXPECT_EQ(file, jobs_[1].target);
-  EXPECT_EQ(dir_.Read("out\\b.txt"), "new b");
+  EXPECT_FALSE(inPlace);
+  EXPECT_EQ(file, jobs_[1].target + ".~0");
+  EXPECT_FALSE(env_.FileExists(jobs_[1].target));
+  EXPECT_EQ(dir_.Read("out\\b.txt.~0"), "new b");
   // An existing file stays as it is until the run puts the new one in place.
   p.Reach(2, nullptr, nullptr);
   ASSERT_TRUE(p.Take(jobs_[2].target, &inPlace, &file));
@@ -88,9 +91,9 @@ TEST_F(PrefetchTest, WhatIsNotTakenIsRemoved) {
     MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
     p.Reach(0, nullptr, nullptr);
     WaitPrepared(p, 3);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"b.txt", "c.txt", "c.txt.~0", "d.txt"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"b.txt.~0", "c.txt", "c.txt.~0", "d.txt.~0"}));
     p.Reach(3, nullptr, nullptr);  // b and c passed over
-    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "d.txt"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "d.txt.~0"}));
   }
   EXPECT_EQ(Files(), std::vector<std::string>{"c.txt"});
   EXPECT_EQ(dir_.Read("out\\c.txt"), "old c");

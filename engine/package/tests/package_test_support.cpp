@@ -30,6 +30,15 @@ std::unique_ptr<base::WritableFile> CaptureEnv::OpenWrite(const std::string& p) 
   return std::make_unique<StringFile>(&data);
 }
 
+bool CaptureEnv::MoveOver(const std::string& from, const std::string& to) {
+  auto it = files.find(from);
+  if (it == files.end()) return false;
+  std::string data = std::move(it->second);
+  files.erase(it);
+  files[to] = std::move(data);
+  return true;
+}
+
 std::string RawDeflate(const std::vector<std::string>& parts, int level) {
   z_stream z{};
   EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
