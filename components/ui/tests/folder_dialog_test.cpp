@@ -108,7 +108,9 @@ TEST_F(FolderDialogTest, OpensOnThePathWithCaptionStatusAndOkState) {
     EXPECT_NE(testing_support::FindChild(w, "\xD3\xEA\xE0\xE6\xE8\xF2\xE5 \xEF\xE0\xEF\xEA\xF3."), nullptr);
 
     dialog.SetDirectory(Path("Marked"));
-    PumpMessages(50);
+    // The dialog answers through its callback; on a busy machine that
+    // takes a while.
+    testing_support::PumpUntil([&] { return OkEnabled(w) && Status(w) == Path("Marked"); }, 3000);
     EXPECT_EQ(dialog.SelectionPath(), Path("Marked"));
     EXPECT_TRUE(OkEnabled(w));
     EXPECT_EQ(Status(w), Path("Marked"));
@@ -237,7 +239,9 @@ TEST_F(FolderDialogTest, TheCustomButtonIsCopiedIntoTheWindow) {
     EXPECT_LE(std::abs(c.top - cancel.top), 8) << c.top << " " << cancel.top;
     EXPECT_FALSE(::IsWindowEnabled(copy)) << "follows OK";
     dialog.SetDirectory(Path("Marked"));
-    PumpMessages(50);
+    // The dialog answers through its callback; on a busy machine that
+    // takes a while.
+    testing_support::PumpUntil([&] { return OkEnabled(w) && Status(w) == Path("Marked"); }, 3000);
     EXPECT_TRUE(OkEnabled(w));
     EXPECT_TRUE(::IsWindowEnabled(copy));
     testing_support::ClickButton(copy);
