@@ -55,8 +55,8 @@ std::string DamageText(Damage d) {
 // Buffered, bounded reading of the source.
 class Reader {
  public:
-  Reader(base::ReadableFile& source, const std::string& file_name)
-      : source_(source), file_name_(file_name), size_(source.Size()) {}
+  Reader(base::ReadableFile& source, const std::string& fileName)
+      : source_(source), fileName_(fileName), size_(source.Size()) {}
 
   uint64_t Offset() const { return offset_; }
   uint64_t Remaining() const { return size_ - offset_; }
@@ -64,7 +64,7 @@ class Reader {
   [[noreturn]] void Fail(Damage d, uint64_t at) const {
     throw ERegistryError(base::Format(
         "Реестр: Файл реестра программных продуктов Тевра-Софт %s повреждён: %s (смещение %d).",
-        {file_name_, DamageText(d), static_cast<unsigned long long>(at)}));
+        {fileName_, DamageText(d), static_cast<unsigned long long>(at)}));
   }
 
   // False when fewer than n bytes are left.
@@ -92,10 +92,10 @@ class Reader {
     if (!Read(&b, 1)) Fail(Damage::kCutShort, offset_);
     return b;
   }
-  std::string Text(Damage too_long) {
+  std::string Text(Damage tooLong) {
     uint64_t at = offset_;
     uint32_t n = U32();
-    if (n > kMaxNameOrValue) Fail(too_long, at);
+    if (n > kMaxNameOrValue) Fail(tooLong, at);
     std::string s(n, '\0');
     if (!Read(s.data(), n)) Fail(Damage::kCutShort, offset_);
     return s;
@@ -107,13 +107,13 @@ class Reader {
     size_t got = 0;
     if (!source_.ReadAt(offset_, buf_.data(), buf_.size(), &got) || got != buf_.size()) {
       throw ERegistryError(
-          base::Format("Реестр: Не удалось прочитать файл реестра %s.", {file_name_}));
+          base::Format("Реестр: Не удалось прочитать файл реестра %s.", {fileName_}));
     }
     pos_ = 0;
   }
 
   base::ReadableFile& source_;
-  const std::string& file_name_;
+  const std::string& fileName_;
   uint64_t size_;
   uint64_t offset_ = 0;
   std::vector<uint8_t> buf_;
@@ -145,21 +145,21 @@ bool MemorySource::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
   return true;
 }
 
-void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& file_name) {
-  Reader in(source, file_name);
+void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& fileName) {
+  Reader in(source, fileName);
   char head[84 + 8];
-  bool whole_signature = in.Read(head, kRegistrySignature.size());
-  if (!whole_signature ||
+  bool wholeSignature = in.Read(head, kRegistrySignature.size());
+  if (!wholeSignature ||
       std::string_view(head + 5, 79) != kRegistrySignature.substr(5)) {
     throw ERegistryError(base::Format(
         "Реестр: Файл %s не является файлом реестра программных продуктов Тевра-Софт",
-        {file_name}));
+        {fileName}));
   }
   if (!in.Read(head + 84, 8) || std::string_view(head + 84, 8) != kRegistryVersion) {
     throw ERegistryError(base::Format(
         "Реестр: Файл реестра программных продуктов Тевра-Софт %s имеет версию, отличную от "
         "версии, поддерживаемой программой",
-        {file_name}));
+        {fileName}));
   }
   HeapLock guard(tree.Heap());
   int32_t root = tree.Root();
@@ -171,23 +171,23 @@ void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string
   // the thread's stack.
   struct Level {
     int32_t node;
-    uint32_t children_left;
+    uint32_t childrenLeft;
   };
   std::vector<Level> stack;
-  auto push_children = [&](int32_t node) {
+  auto pushChildren = [&](int32_t node) {
     uint64_t at = in.Offset();
     uint32_t count = in.U32();
     if (uint64_t(count) * kMinRecord > in.Remaining()) in.Fail(Damage::kTooManyChildren, at);
     if (count > 0) stack.push_back({node, count});
   };
   int records = 0;
-  push_children(root);
+  pushChildren(root);
   while (!stack.empty()) {
-    if (stack.back().children_left == 0) {
+    if (stack.back().childrenLeft == 0) {
       stack.pop_back();
       continue;
     }
-    --stack.back().children_left;
+    --stack.back().childrenLeft;
     int32_t parent = stack.back().node;
     uint64_t at = in.Offset();
     std::string name = in.Text(Damage::kNameTooLong);
@@ -203,7 +203,7 @@ void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string
     }
     tree.SetValue(child, in.Text(Damage::kValueTooLong), false);
     tree.SetType(child, in.U8());
-    push_children(child);
+    pushChildren(child);
     if (++records % kRecordsPerMessagePump == 0) base::ProcessPendingMessages();
   }
   if (in.Remaining() != 0) in.Fail(Damage::kTrailingBytes, in.Offset());
@@ -215,33 +215,33 @@ std::string SaveTree(const TRegistryTree& tree) {
   out.append(kRegistrySignature);
   out.append(kRegistryVersion);
   struct Level {
-    size_t count_at;  // where this node's child count goes
+    size_t countAt;  // where this node's child count goes
     uint32_t count;
-    int32_t next_child;
+    int32_t nextChild;
   };
   std::vector<Level> stack;
   int32_t budget = tree.MaxNodes();
-  auto put_node = [&](int32_t node) {
+  auto putNode = [&](int32_t node) {
     if (--budget < 0) throw ERegistryError("Испорченный ключ (нет заголовка)");
     PutRecordHead(out, tree.NameView(node), tree.ValueView(node), tree.Type(node));
     stack.push_back({out.size(), 0, tree.FirstChild(node)});
     PutU32(out, 0);
   };
-  put_node(tree.Root());
+  putNode(tree.Root());
   while (!stack.empty()) {
     Level& top = stack.back();
-    if (top.next_child == -1) {
+    if (top.nextChild == -1) {
       // The count written is the number of records that follow, whatever
       // the node's counter says.
       uint32_t n = top.count;
-      for (int i = 0; i < 4; ++i) out[top.count_at + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+      for (int i = 0; i < 4; ++i) out[top.countAt + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
       stack.pop_back();
       continue;
     }
-    int32_t child = top.next_child;
+    int32_t child = top.nextChild;
     ++top.count;
-    top.next_child = tree.Next(child);
-    put_node(child);
+    top.nextChild = tree.Next(child);
+    putNode(child);
   }
   return out;
 }

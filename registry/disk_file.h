@@ -39,9 +39,9 @@ class MemorySource : public base::ReadableFile {
 // Raises ERregistryError for a file of another kind or version, for a file
 // that cannot be read, and for a damaged file (cut short, a length above
 // 1,024 or past the end, a child count the rest of the file cannot hold,
-// bytes after the root record, two siblings of one name); `file_name` goes
+// bytes after the root record, two siblings of one name); `fileName` goes
 // into the messages. Heap exhaustion comes from the heap.
-void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& file_name);
+void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& fileName);
 
 // The whole file for the tree as it is now (callers hold the heap's lock).
 std::string SaveTree(const TRegistryTree& tree);

@@ -181,9 +181,9 @@ int32_t TRegistryTree::CreateChild(int32_t node, std::string_view name, bool app
   HeapLock guard(heap_);
   NodePtr(node);
   void* block = heap_.Alloc(kNodeSize);
-  char* name_block;
+  char* nameBlock;
   try {
-    name_block = heap_.AllocString(name);
+    nameBlock = heap_.AllocString(name);
   } catch (...) {
     heap_.Free(block);
     throw;
@@ -194,7 +194,7 @@ int32_t TRegistryTree::CreateChild(int32_t node, std::string_view name, bool app
        {kOffNext, kOffPrevious, kOffFirstChild, kOffLastChild, kOffValue, kOffSubscribers}) {
     SetField(child, at, -1);
   }
-  SetField(child, kOffName, heap_.PointerToOffset(name_block));
+  SetField(child, kOffName, heap_.PointerToOffset(nameBlock));
   SetField(node, kOffChildCount, ChildCount(node) + 1);
   int32_t before = -1;
   if (!append && FirstChild(node) != -1) {
@@ -303,18 +303,18 @@ void TRegistryTree::OpenKey(std::string_view path) {
 
 void TRegistryTree::WriteString(std::string_view name, std::string_view value) {
   HeapLock guard(heap_);
-  bool literal_default = name == kDefaultValueName;
-  std::string_view child_name = name.empty() ? std::string_view(kDefaultValueName) : name;
-  int32_t child = FindChild(current_, child_name);
+  bool literalDefault = name == kDefaultValueName;
+  std::string_view childName = name.empty() ? std::string_view(kDefaultValueName) : name;
+  int32_t child = FindChild(current_, childName);
   if (child == -1) {
-    child = CreateChild(current_, child_name, false);
+    child = CreateChild(current_, childName, false);
     modified_ = true;
   }
   if (ValueView(child) != value) {
     SetValue(child, value, true);
     modified_ = true;
   }
-  if (!literal_default && ChildCount(child) == 0 && Type(child) != kRegString) {
+  if (!literalDefault && ChildCount(child) == 0 && Type(child) != kRegString) {
     SetType(child, kRegString);
     modified_ = true;
   }
@@ -422,7 +422,7 @@ std::string TRegistryTree::ExportText() const {
     for (int32_t c = FirstChild(level.node); c != -1; c = Next(c)) {
       if (--budget < 0) Corrupt();
       uint8_t type = Type(c);
-      bool has_children = FirstChild(c) != -1;
+      bool hasChildren = FirstChild(c) != -1;
       if (type != kRegKey) {
         char letter = type <= kRegFloat ? kLetters[type] : 'S';
         out += '"';
@@ -433,7 +433,7 @@ std::string TRegistryTree::ExportText() const {
         out += ValueView(c);
         out += "\"\r\n";
       }
-      if (type == kRegKey || has_children) {
+      if (type == kRegKey || hasChildren) {
         // Every section line carries its whole path: a tree nested deeper
         // than any real one would make the text grow with the square of
         // its depth.

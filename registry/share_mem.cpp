@@ -26,7 +26,7 @@ std::string SlashName(const std::string& name) {
 
 }  // namespace
 
-std::string LockNameFor(const std::string& region_name) { return region_name + " -=- Lock"; }
+std::string LockNameFor(const std::string& regionName) { return regionName + " -=- Lock"; }
 
 TShareMemManager::TShareMemManager(const std::string& name, int32_t size)
     : name_(SlashName(name)), lock_(OpenNamedLock(LockNameFor(SlashName(name)))) {
@@ -80,9 +80,9 @@ void TShareMemManager::Reset() {
 void TShareMemManager::Format() {
   int32_t size = mapped_;
   std::memset(base_, 0, static_cast<size_t>(size));
-  char header_name[10] = {};
-  std::memcpy(header_name, name_.data(), std::min<size_t>(9, name_.size()));
-  std::memcpy(base_, header_name, sizeof header_name);
+  char headerName[10] = {};
+  std::memcpy(headerName, name_.data(), std::min<size_t>(9, name_.size()));
+  std::memcpy(base_, headerName, sizeof headerName);
   uint16_t marker = kAppendMode;
   std::memcpy(base_ + kOffMarker, &marker, 2);
   Set(kOffHighWater, -1);
@@ -109,11 +109,11 @@ bool TShareMemManager::AppendMode() const {
 }
 
 void TShareMemManager::Lock() {
-  if (lock_depth_++ == 0 && lock_) lock_->Lock();
+  if (lockDepth_++ == 0 && lock_) lock_->Lock();
 }
 
 void TShareMemManager::Unlock() {
-  if (--lock_depth_ == 0 && lock_) lock_->Unlock();
+  if (--lockDepth_ == 0 && lock_) lock_->Unlock();
 }
 
 bool TShareMemManager::FindGap(int32_t n, int32_t* index, int32_t* start, int32_t* end) const {
@@ -237,8 +237,8 @@ int32_t TShareMemManager::LargestFreeGap() const {
   for (int32_t i = 1; i < used; ++i) {
     best = std::max<int64_t>(best, int64_t(FragStart(i)) - FragEnd(i - 1) - 1);
   }
-  int64_t data_size = int64_t(TotalSize()) - Get(kOffDataStart);
-  best = std::max<int64_t>(best, data_size - FragEnd(used - 1) - 1);
+  int64_t dataSize = int64_t(TotalSize()) - Get(kOffDataStart);
+  best = std::max<int64_t>(best, dataSize - FragEnd(used - 1) - 1);
   return static_cast<int32_t>(best);
 }
 

@@ -116,7 +116,7 @@ class TShareMemManager {
   std::unique_ptr<SharedRegion> region_;
   uint8_t* base_ = nullptr;
   int32_t mapped_ = 0;  // bytes of this process's view
-  int lock_depth_ = 0;
+  int lockDepth_ = 0;
   bool attached_ = false;
 };
 

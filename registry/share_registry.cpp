@@ -73,12 +73,12 @@ class SharedFileSource : public base::ReadableFile {
 // and the lock that the file's writers take in turn.
 class RegistryState {
  public:
-  explicit RegistryState(const std::string& shared_name)
-      : region_(OpenSharedRegion(shared_name + " -=- State", kSize)),
-        writers_(OpenNamedLock(LockNameFor(shared_name + " -=- State"))) {
+  explicit RegistryState(const std::string& sharedName)
+      : region_(OpenSharedRegion(sharedName + " -=- State", kSize)),
+        writers_(OpenNamedLock(LockNameFor(sharedName + " -=- State"))) {
     if (region_->Size() < kSize) {
       throw base::EError(
-          base::Format("Не удалось открыть общую память %s", {shared_name + " -=- State"}));
+          base::Format("Не удалось открыть общую память %s", {sharedName + " -=- State"}));
     }
   }
 
@@ -133,7 +133,7 @@ Snapshot TakeSnapshot(TShareMemManager& heap, const TRegistryTree& tree, Registr
 // Writers of one file, in every process, take the state's lock in turn and
 // never put a snapshot over a newer one: a flush that finds a newer
 // snapshot already on disk writes nothing.
-bool WriteInOrder(base::Env& env, const std::string& file_name, RegistryState& state,
+bool WriteInOrder(base::Env& env, const std::string& fileName, RegistryState& state,
                   const Snapshot& snap) {
   if (!RetryForLockWait(env, [&] { return state.TryLockWriters(); })) return false;
   struct Unlock {
@@ -141,39 +141,39 @@ bool WriteInOrder(base::Env& env, const std::string& file_name, RegistryState& s
     ~Unlock() { state.UnlockWriters(); }
   } unlock{state};
   if (snap.seq < state.Written()) return true;
-  if (!WriteRegistryFile(env, file_name, snap.bytes)) return false;
+  if (!WriteRegistryFile(env, fileName, snap.bytes)) return false;
   state.SetWritten(snap.seq);
   return true;
 }
 
 }  // namespace
 
-std::string SharedNameFor(const std::string& file_name) {
-  std::string name = base::UpperCaseRussian(file_name);
+std::string SharedNameFor(const std::string& fileName) {
+  std::string name = base::UpperCaseRussian(fileName);
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
 }
 
-bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string_view bytes) {
-  if (env.FileExists(file_name)) {
-    std::string backup = base::ChangeFileExt(file_name, ".bkp");
-    if (!base::AnsiSameText(backup, file_name)) {
-      uint64_t backup_size = 0, file_size = 0;
-      if (env.GetFileSize(backup, &backup_size) && env.GetFileSize(file_name, &file_size) &&
-          backup_size != file_size) {
+bool WriteRegistryFile(base::Env& env, const std::string& fileName, std::string_view bytes) {
+  if (env.FileExists(fileName)) {
+    std::string backup = base::ChangeFileExt(fileName, ".bkp");
+    if (!base::AnsiSameText(backup, fileName)) {
+      uint64_t backupSize = 0, file_size = 0;
+      if (env.GetFileSize(backup, &backupSize) && env.GetFileSize(fileName, &file_size) &&
+          backupSize != file_size) {
         env.RemoveFile(backup);
       }
       // Copied, not moved: the file itself must never be missing or empty
       // while a flush writes it, or a first opener loading it then would
       // start from an empty registry.
-      if (!env.FileExists(backup)) env.CopyFileTo(file_name, backup);
+      if (!env.FileExists(backup)) env.CopyFileTo(fileName, backup);
     }
   }
   uint32_t attributes = 0;
-  const bool read_only =
-      env.GetAttributes(file_name, &attributes) && (attributes & base::kAttrReadOnly);
-  if (read_only) env.SetAttributes(file_name, attributes & ~uint32_t(base::kAttrReadOnly));
-  std::unique_ptr<base::SharedFile> file = env.OpenShared(file_name, true);
+  const bool readOnly =
+      env.GetAttributes(fileName, &attributes) && (attributes & base::kAttrReadOnly);
+  if (readOnly) env.SetAttributes(fileName, attributes & ~uint32_t(base::kAttrReadOnly));
+  std::unique_ptr<base::SharedFile> file = env.OpenShared(fileName, true);
   bool ok = false;
   if (file && LockFirstByte(env, *file)) {
     // Written into the file as it is; a write that fails (a full disk)
@@ -182,7 +182,7 @@ bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string
     file->Unlock(0, 1);
   }
   file.reset();
-  if (!ok && read_only) env.SetAttributes(file_name, attributes);
+  if (!ok && readOnly) env.SetAttributes(fileName, attributes);
   return ok;
 }
 
@@ -210,7 +210,7 @@ double TRegistryValue::AsDateTime() const {
     return 0;
   }
   // Days from 1899-12-30 by the proleptic Gregorian calendar.
-  auto days_from_civil = [](int64_t yy, int64_t mm, int64_t dd) {
+  auto daysFromCivil = [](int64_t yy, int64_t mm, int64_t dd) {
     yy -= mm <= 2;
     int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
     int64_t yoe = yy - era * 400;
@@ -218,31 +218,31 @@ double TRegistryValue::AsDateTime() const {
     int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
   };
-  double days = double(days_from_civil(y, m, d) - days_from_civil(1899, 12, 30));
+  double days = double(daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 30));
   return days + (hh * 3600 + nn * 60 + ss) / 86400.0;
 }
 
 // ---- the registry object -------------------------------------------------
 
-TShareRegistry::TShareRegistry(const std::string& file_name, int32_t size, base::Env& env)
-    : file_name_(file_name),
-      shared_name_(SharedNameFor(file_name)),
+TShareRegistry::TShareRegistry(const std::string& fileName, int32_t size, base::Env& env)
+    : fileName_(fileName),
+      sharedName_(SharedNameFor(fileName)),
       env_(env),
-      running_flushes_(std::make_shared<std::atomic<int>>(0)) {
+      runningFlushes_(std::make_shared<std::atomic<int>>(0)) {
   busy_ = true;
   base::AddAppMessageHandler(this);
   try {
-    notify_ = std::make_unique<TShareMemManager>(shared_name_ + " -=- Notify", size / 32);
+    notify_ = std::make_unique<TShareMemManager>(sharedName_ + " -=- Notify", size / 32);
     // Opened before the region's lock is waited for: if the first opener
     // dies while it loads, its "loading" mark stays readable here.
-    state_ = std::make_shared<RegistryState>(shared_name_);
+    state_ = std::make_shared<RegistryState>(sharedName_);
     // The region's lock is held from before the region exists until the
     // first opener has loaded the file: a second opener never sees a half-
     // loaded tree, and a failed load leaves no region behind.
-    std::unique_ptr<NamedLock> lock = OpenNamedLock(LockNameFor(shared_name_));
+    std::unique_ptr<NamedLock> lock = OpenNamedLock(LockNameFor(sharedName_));
     bool abandoned = lock->Lock();
     try {
-      heap_ = std::make_unique<TShareMemManager>(shared_name_, size);
+      heap_ = std::make_unique<TShareMemManager>(sharedName_, size);
       tree_ = std::make_unique<TRegistryTree>(*heap_, notify_.get());
       // Held through the heap object as well, so the allocations of a long
       // load only count their nesting instead of asking the system.
@@ -303,18 +303,18 @@ void TShareRegistry::Load() {
 }
 
 void TShareRegistry::LoadFromDisk() {
-  if (!env_.FileExists(file_name_)) {
+  if (!env_.FileExists(fileName_)) {
     // Only a missing file is created: one that exists but cannot be opened
     // is never replaced by an empty tree.
     // A file that cannot be written whole is not left behind.
-    if (!base::RewriteFile(env_, file_name_, EmptyRegistryFile())) {
+    if (!base::RewriteFile(env_, fileName_, EmptyRegistryFile())) {
       throw ERegistryError(
-          base::Format("Реестр: Не удалось создать файл реестра %s.", {file_name_}));
+          base::Format("Реестр: Не удалось создать файл реестра %s.", {fileName_}));
     }
   }
-  std::unique_ptr<base::SharedFile> file = env_.OpenShared(file_name_, false);
+  std::unique_ptr<base::SharedFile> file = env_.OpenShared(fileName_, false);
   if (!file) {
-    throw ERegistryError(base::Format("Реестр: Не удалось открыть файл реестра %s.", {file_name_}));
+    throw ERegistryError(base::Format("Реестр: Не удалось открыть файл реестра %s.", {fileName_}));
   }
   // A writer holds the first byte while it writes: wait for it, so that the
   // file is read whole. If it never lets go, the read goes ahead and fails
@@ -322,7 +322,7 @@ void TShareRegistry::LoadFromDisk() {
   bool locked = LockFirstByte(env_, *file);
   SharedFileSource source(*file);
   try {
-    LoadTree(*tree_, source, file_name_);
+    LoadTree(*tree_, source, fileName_);
   } catch (...) {
     if (locked) file->Unlock(0, 1);
     throw;
@@ -340,10 +340,10 @@ void TShareRegistry::WriteString(const std::string& name, const std::string& val
   tree_->WriteString(name, value);
 }
 
-void TShareRegistry::ImportText(const std::string& file_name) {
+void TShareRegistry::ImportText(const std::string& fileName) {
   std::string text;
-  if (!base::ReadFileToString(env_, file_name, &text)) {
-    throw ERegistryError(base::Format("Реестр: Не удалось прочитать файл %s.", {file_name}));
+  if (!base::ReadFileToString(env_, fileName, &text)) {
+    throw ERegistryError(base::Format("Реестр: Не удалось прочитать файл %s.", {fileName}));
   }
   ImportTextData(text);
 }
@@ -361,9 +361,9 @@ std::string TShareRegistry::RootName() const {
 void TShareRegistry::Flush() {
   if (!tree_->Modified()) return;
   Snapshot snap = TakeSnapshot(*heap_, *tree_, *state_);
-  ++flushes_started_;
-  running_flushes_->fetch_add(1);
-  std::thread([running = running_flushes_, &env = env_, file = file_name_, state = state_,
+  ++flushesStarted_;
+  runningFlushes_->fetch_add(1);
+  std::thread([running = runningFlushes_, &env = env_, file = fileName_, state = state_,
                snap = std::move(snap)] {
     SetIdleThreadPriority();
     try {
@@ -378,19 +378,19 @@ void TShareRegistry::Flush() {
 }
 
 bool TShareRegistry::FlushNow() {
-  if (!WriteInOrder(env_, file_name_, *state_, TakeSnapshot(*heap_, *tree_, *state_))) {
+  if (!WriteInOrder(env_, fileName_, *state_, TakeSnapshot(*heap_, *tree_, *state_))) {
     return false;
   }
   tree_->SetModified(false);
   return true;
 }
 
-bool TShareRegistry::WaitForFlushes(int timeout_ms) {
+bool TShareRegistry::WaitForFlushes(int timeoutMs) {
   // Real time, not the Env's clock: the flush threads use this object's
   // Env, so waiting for them must not return early because a test's Env
   // skips its sleeps.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (running_flushes_->load() > 0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (runningFlushes_->load() > 0) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -401,7 +401,7 @@ bool TShareRegistry::WaitForFlushes(int timeout_ms) {
 
 void TShareRegistry::Watch(const std::string& name, TWatchProc proc) {
   HeapLock guard(*heap_);
-  HeapLock notify_guard(*notify_);
+  HeapLock notifyGuard(*notify_);
   int32_t node = tree_->FindChild(tree_->CurrentKey(), name);
   if (node == -1) {
     node = tree_->CreateChild(tree_->CurrentKey(), name, false);
@@ -448,9 +448,9 @@ void TShareRegistry::WatchVariable(const std::string& name, double* target) {
 void TShareRegistry::RemoveRules() {
   if (rules_.empty()) return;
   HeapLock guard(*heap_);
-  HeapLock notify_guard(*notify_);
+  HeapLock notifyGuard(*notify_);
   for (Rule& rule : rules_) {
-    if (!rule.owns_entry) continue;
+    if (!rule.ownsEntry) continue;
     uint8_t* entry = notify_->OffsetToPointer(rule.entry);
     if (!entry || int64_t(rule.entry) + kSubscriberSize > notify_->TotalSize()) continue;
     int32_t next, prev;

@@ -51,12 +51,12 @@ class TShareRegistry : public base::AppMessageHandler {
   // The size the installer opens its registries with.
   static constexpr int32_t kDefaultSize = 5242880;
 
-  // Opens the registry of `file_name` with a main heap of `size` bytes. The
+  // Opens the registry of `fileName` with a main heap of `size` bytes. The
   // first opener in the system loads the file, creating it with an empty
   // root when it does not exist; a file that exists but cannot be opened or
   // read, or is damaged, raises ERegistryError and is left as it is. `env`
   // must outlive every flush this object starts.
-  TShareRegistry(const std::string& file_name, int32_t size, base::Env& env);
+  TShareRegistry(const std::string& fileName, int32_t size, base::Env& env);
   // Waits up to 3 s for running flushes, removes this object's watch rules
   // and detaches. Does not save.
   ~TShareRegistry() override;
@@ -71,7 +71,7 @@ class TShareRegistry : public base::AppMessageHandler {
   // Sets a value under the current key; "" means "(По умолчанию)".
   void WriteString(const std::string& name, const std::string& value);
   // Applies a registry text file (Windows-1251) or such text.
-  void ImportText(const std::string& file_name);
+  void ImportText(const std::string& fileName);
   void ImportTextData(std::string_view text);
   // When anything changed through this object: takes a snapshot and writes
   // it in the background.
@@ -79,9 +79,9 @@ class TShareRegistry : public base::AppMessageHandler {
   // Writes a snapshot now on this thread, whether or not anything changed;
   // false when the file could not be written (then it is left as it was).
   bool FlushNow();
-  // Waits up to timeout_ms for this object's flush threads; true when none
+  // Waits up to timeoutMs for this object's flush threads; true when none
   // is left running.
-  bool WaitForFlushes(int timeout_ms);
+  bool WaitForFlushes(int timeoutMs);
 
   std::string RootName() const;
   // Watches the value `name` under the current key (created when missing):
@@ -94,14 +94,14 @@ class TShareRegistry : public base::AppMessageHandler {
   void WatchVariable(const std::string& name, bool* target);
   void WatchVariable(const std::string& name, double* target);
 
-  const std::string& FileName() const { return file_name_; }
-  const std::string& SharedName() const { return shared_name_; }
+  const std::string& FileName() const { return fileName_; }
+  const std::string& SharedName() const { return sharedName_; }
   TRegistryTree& Tree() { return *tree_; }
   TShareMemManager& Heap() { return *heap_; }
   TShareMemManager& NotifyHeap() { return *notify_; }
   int32_t AttachCount() const { return heap_->AttachCount(); }
   // Flush threads started by this object so far.
-  int FlushesStarted() const { return flushes_started_; }
+  int FlushesStarted() const { return flushesStarted_; }
 
   bool HandleAppMessage(const base::AppMessage& message) override;
 
@@ -109,7 +109,7 @@ class TShareRegistry : public base::AppMessageHandler {
   struct Rule {
     int32_t node;
     int32_t entry;  // subscriber entry in the notification heap
-    bool owns_entry;  // the first rule of its node made the entry
+    bool ownsEntry;  // the first rule of its node made the entry
     TWatchProc proc;
   };
 
@@ -118,8 +118,8 @@ class TShareRegistry : public base::AppMessageHandler {
   void LoadFromDisk();
   void RemoveRules();
 
-  std::string file_name_;
-  std::string shared_name_;
+  std::string fileName_;
+  std::string sharedName_;
   base::Env& env_;
   std::unique_ptr<TShareMemManager> notify_;
   // Shared with the flush threads, which may outlive this object.
@@ -127,14 +127,14 @@ class TShareRegistry : public base::AppMessageHandler {
   std::unique_ptr<TShareMemManager> heap_;
   std::unique_ptr<TRegistryTree> tree_;
   std::vector<Rule> rules_;
-  std::shared_ptr<std::atomic<int>> running_flushes_;
-  int flushes_started_ = 0;
+  std::shared_ptr<std::atomic<int>> runningFlushes_;
+  int flushesStarted_ = 0;
   bool busy_ = false;
 };
 
 // The name of the shared memory of a registry file: the name upper-cased
 // for the Russian code page, every "\" replaced by "/".
-std::string SharedNameFor(const std::string& file_name);
+std::string SharedNameFor(const std::string& fileName);
 
 // Writes registry file bytes as a flush does: keeps a ".bkp" backup (a
 // copy of the file when there is none; a backup whose size differs from the
@@ -146,6 +146,6 @@ std::string SharedNameFor(const std::string& file_name);
 // False when it could not open, lock or write the file: the file is then
 // left as it was, and a read-only attribute cleared by this write is set
 // again.
-bool WriteRegistryFile(base::Env& env, const std::string& file_name, std::string_view bytes);
+bool WriteRegistryFile(base::Env& env, const std::string& fileName, std::string_view bytes);
 
 }  // namespace registry

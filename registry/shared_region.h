@@ -60,7 +60,7 @@ std::unique_ptr<SharedRegion> OpenSharedRegion(const std::string& name, int32_t 
 std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name);
 
 // The name of the lock that guards the region of this name.
-std::string LockNameFor(const std::string& region_name);
+std::string LockNameFor(const std::string& regionName);
 
 // How many NamedLock::Lock calls of this process have found the lock held
 // by another thread and waited for it (for tests that must see a waiter).

@@ -61,12 +61,12 @@ std::map<std::string, std::shared_ptr<LockEntry>>& Locks() {
   return l;
 }
 
-std::atomic<int> lock_waits{0};
+std::atomic<int> lockWaits{0};
 
 // Threads are told apart by serial numbers that are never reused (thread
 // ids are, once a thread has ended): a new thread never inherits a lock.
-std::atomic<uint64_t> last_thread_serial{0};
-thread_local const uint64_t thread_serial = ++last_thread_serial;
+std::atomic<uint64_t> lastThreadSerial{0};
+thread_local const uint64_t threadSerial = ++lastThreadSerial;
 
 // The locks this thread owns; abandoned when the thread ends.
 struct OwnedLocks {
@@ -74,7 +74,7 @@ struct OwnedLocks {
   ~OwnedLocks() {
     for (const std::shared_ptr<LockEntry>& e : entries) {
       std::lock_guard<std::mutex> lock(e->mutex);
-      if (e->owner != thread_serial) continue;
+      if (e->owner != threadSerial) continue;
       e->owner = 0;
       e->depth = 0;
       e->abandoned = true;
@@ -82,7 +82,7 @@ struct OwnedLocks {
     }
   }
 };
-thread_local OwnedLocks owned_locks;
+thread_local OwnedLocks ownedLocks;
 
 class LocalLock : public NamedLock {
  public:
@@ -95,23 +95,23 @@ class LocalLock : public NamedLock {
   }
   bool Lock() override {
     std::unique_lock<std::mutex> lock(entry_->mutex);
-    if (entry_->owner != thread_serial && entry_->owner != 0) {
-      ++lock_waits;
+    if (entry_->owner != threadSerial && entry_->owner != 0) {
+      ++lockWaits;
       entry_->released.wait(lock, [&] { return entry_->owner == 0; });
     }
     return Take();
   }
   bool TryLock() override {
     std::lock_guard<std::mutex> lock(entry_->mutex);
-    if (entry_->owner != thread_serial && entry_->owner != 0) return false;
+    if (entry_->owner != threadSerial && entry_->owner != 0) return false;
     Take();
     return true;
   }
   void Unlock() override {
     std::lock_guard<std::mutex> lock(entry_->mutex);
-    if (entry_->owner != thread_serial || --entry_->depth > 0) return;
+    if (entry_->owner != threadSerial || --entry_->depth > 0) return;
     entry_->owner = 0;
-    auto& mine = owned_locks.entries;
+    auto& mine = ownedLocks.entries;
     auto it = std::find(mine.begin(), mine.end(), entry_);
     if (it != mine.end()) mine.erase(it);
     entry_->released.notify_all();
@@ -120,13 +120,13 @@ class LocalLock : public NamedLock {
  private:
   // Called with the entry's mutex held and the lock free or ours.
   bool Take() {
-    if (entry_->owner == thread_serial) {
+    if (entry_->owner == threadSerial) {
       ++entry_->depth;
       return false;
     }
-    entry_->owner = thread_serial;
+    entry_->owner = threadSerial;
     entry_->depth = 1;
-    owned_locks.entries.push_back(entry_);
+    ownedLocks.entries.push_back(entry_);
     bool abandoned = entry_->abandoned;
     entry_->abandoned = false;
     return abandoned;
@@ -158,7 +158,7 @@ std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name) {
   return std::make_unique<LocalLock>(name, entry);
 }
 
-int NamedLockWaits() { return lock_waits.load(); }
+int NamedLockWaits() { return lockWaits.load(); }
 
 // Native flush threads keep their priority: nothing else competes in tests.
 void SetIdleThreadPriority() {}

@@ -25,7 +25,7 @@ class MappedRegion : public MemoryRegion {
   base::UniqueKernelHandle mapping_;
 };
 
-std::atomic<int> lock_waits{0};
+std::atomic<int> lockWaits{0};
 
 class MutexLock : public NamedLock {
  public:
@@ -36,7 +36,7 @@ class MutexLock : public NamedLock {
     // hands the mutex over.
     DWORD r = ::WaitForSingleObject(mutex_.get(), 0);
     if (r == WAIT_TIMEOUT) {
-      ++lock_waits;
+      ++lockWaits;
       r = ::WaitForSingleObject(mutex_.get(), INFINITE);
     }
     return r == WAIT_ABANDONED;
@@ -86,7 +86,7 @@ std::unique_ptr<NamedLock> OpenNamedLock(const std::string& name) {
       base::UniqueKernelHandle(::CreateMutexW(nullptr, FALSE, base::Wide(name).c_str())));
 }
 
-int NamedLockWaits() { return lock_waits.load(); }
+int NamedLockWaits() { return lockWaits.load(); }
 
 void SetIdleThreadPriority() { ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_IDLE); }
 

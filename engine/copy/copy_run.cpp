@@ -64,7 +64,7 @@ TCopyRun::TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader&
       reader_(reader),
       view_(view),
       log_(log),
-      descriptors_files_(run.WorkFolder, env) {}
+      descriptorsFiles_(run.WorkFolder, env) {}
 
 void TCopyRun::Prepare() {
   finished_ = false;
@@ -305,7 +305,7 @@ void TCopyRun::Notify(int32_t code, package::ZipEntryInfo& entry) {
     replacing_ = false;
     Timed t(env_, times_ ? &times_->labels : nullptr);
     if (currentFile_) {
-      const std::string heading = descriptors_files_.Heading(currentFile_->FileName);
+      const std::string heading = descriptorsFiles_.Heading(currentFile_->FileName);
       if (!heading.empty()) view_.SetGroupName(heading);
     }
     view_.SetFileName(entry.Name);
@@ -336,7 +336,7 @@ bool TCopyRun::BeforeExtract(package::ZipEntryInfo& entry) {
   }
   relative.insert(0, currentFile_->Group == 1 ? kCommonPrefix : kUserPrefix);
 
-  const std::optional<OverrideMode> rule = descriptors_files_.Rule(relative);
+  const std::optional<OverrideMode> rule = descriptorsFiles_.Rule(relative);
   if (rule == OverrideMode::kNever) return false;
   if (rule == OverrideMode::kOlder) {
     base::FileTime existing = 0;

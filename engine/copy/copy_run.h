@@ -140,7 +140,7 @@ class TCopyRun {
   package::PackageReader& reader_;
   CopyView& view_;
   base::RunLog& log_;
-  TFolderDescriptors descriptors_files_;
+  TFolderDescriptors descriptorsFiles_;
 
   package::TFileList members_;
   package::TFileList descriptors_;

@@ -23,10 +23,10 @@ namespace {
 
 constexpr int kMaxCodeBits = 16;
 
-// Decoding table: indexed by the next max_bits input bits; each entry holds
+// Decoding table: indexed by the next maxBits input bits; each entry holds
 // value << 5 | code length, 0 where no code fits (damaged data).
 struct Tree {
-  int max_bits = 0;
+  int maxBits = 0;
   std::vector<uint32_t> entries;
 };
 
@@ -67,8 +67,8 @@ bool ReadTree(BitReader& in, int values, Tree* tree, int32_t* error) {
     codes[v] = code;
   }
 
-  tree->max_bits = *std::max_element(lengths.begin(), lengths.end());
-  tree->entries.assign(size_t(1) << tree->max_bits, 0);
+  tree->maxBits = *std::max_element(lengths.begin(), lengths.end());
+  tree->entries.assign(size_t(1) << tree->maxBits, 0);
   for (int v = 0; v < values; ++v) {
     const int bits = lengths[v];
     const uint32_t first = Reverse(codes[v] >> (kMaxCodeBits - bits), bits);
@@ -83,13 +83,13 @@ bool ReadTree(BitReader& in, int values, Tree* tree, int32_t* error) {
 
 // Reads one value; false with *error set when the data is damaged or ends.
 bool Decode(BitReader& in, const Tree& tree, uint32_t* value, int32_t* error) {
-  in.FillUpTo(tree.max_bits);
-  const int have = std::min(in.Count(), tree.max_bits);
+  in.FillUpTo(tree.maxBits);
+  const int have = std::min(in.Count(), tree.maxBits);
   const uint32_t e = tree.entries[in.Peek(have)];
   const int bits = static_cast<int>(e & 31);
   if (e == 0 || bits > have) {
     // With the input at its end the missing bits may be what is wrong.
-    *error = have < tree.max_bits ? in.EndCode() : kDamagedArchive;
+    *error = have < tree.maxBits ? in.EndCode() : kDamagedArchive;
     return false;
   }
   in.Drop(bits);
@@ -101,14 +101,14 @@ class Exploder {
  public:
   Exploder(MemberInput& in, MemberOutput& out, uint64_t size, uint16_t flags)
       : in_(in), out_(out), size_(size), window_(kWindow, 0),
-        literal_tree_((flags & zip::kFlagImplode3Trees) != 0),
-        low_bits_((flags & zip::kFlagImplode8K) ? 7 : 6),
-        min_match_(literal_tree_ ? 3 : 2) {}
+        literalTree_((flags & zip::kFlagImplode3Trees) != 0),
+        lowBits_((flags & zip::kFlagImplode8K) ? 7 : 6),
+        minMatch_(literalTree_ ? 3 : 2) {}
 
   int32_t Run() {
     int32_t error = 0;
     Tree literals, lengths, distances;
-    if (literal_tree_ && !ReadTree(in_, 256, &literals, &error)) return error;
+    if (literalTree_ && !ReadTree(in_, 256, &literals, &error)) return error;
     if (!ReadTree(in_, 64, &lengths, &error) || !ReadTree(in_, 64, &distances, &error)) {
       return error;
     }
@@ -116,14 +116,14 @@ class Exploder {
       uint32_t flag, v;
       if (!in_.Get(1, &flag)) return in_.EndCode();
       if (flag) {
-        if (literal_tree_ ? !Decode(in_, literals, &v, &error) : !in_.Get(8, &v)) {
+        if (literalTree_ ? !Decode(in_, literals, &v, &error) : !in_.Get(8, &v)) {
           return error ? error : in_.EndCode();
         }
         if (!Put(static_cast<uint8_t>(v))) return out_.Error();
         continue;
       }
       uint32_t low, high, length;
-      if (!in_.Get(low_bits_, &low)) return in_.EndCode();
+      if (!in_.Get(lowBits_, &low)) return in_.EndCode();
       if (!Decode(in_, distances, &high, &error) || !Decode(in_, lengths, &length, &error)) {
         return error;
       }
@@ -132,8 +132,8 @@ class Exploder {
         if (!in_.Get(8, &extra)) return in_.EndCode();
         length += extra;
       }
-      length += min_match_;
-      const uint64_t distance = (uint64_t(high) << low_bits_ | low) + 1;
+      length += minMatch_;
+      const uint64_t distance = (uint64_t(high) << lowBits_ | low) + 1;
       for (uint32_t i = 0; i < length && produced_ < size_; ++i) {
         // Before the start of the output the dictionary holds zeros.
         const uint8_t b = produced_ >= distance ? window_[(produced_ - distance) & kMask] : 0;
@@ -160,9 +160,9 @@ class Exploder {
   const uint64_t size_;
   uint64_t produced_ = 0;
   std::vector<uint8_t> window_;
-  const bool literal_tree_;
-  const int low_bits_;
-  const uint32_t min_match_;
+  const bool literalTree_;
+  const int lowBits_;
+  const uint32_t minMatch_;
 };
 
 }  // namespace

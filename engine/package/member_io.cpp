@@ -17,7 +17,7 @@ MemberInput::MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t len
 
 bool MemberInput::Next(const uint8_t** data, size_t* n) {
   if (error_ != 0 || consumed_ >= length_) return false;
-  if (block_pos_ == block_len_) {
+  if (blockPos_ == blockLen_) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, length_ - read_));
     if (block_.size() < want) block_.resize(kBlock);
     size_t got = 0;
@@ -31,12 +31,12 @@ bool MemberInput::Next(const uint8_t** data, size_t* n) {
       return false;
     }
     read_ += got;
-    block_pos_ = 0;
-    block_len_ = got;
+    blockPos_ = 0;
+    blockLen_ = got;
   }
-  *data = block_.data() + block_pos_;
-  *n = std::min(kRefill, block_len_ - block_pos_);
-  block_pos_ += *n;
+  *data = block_.data() + blockPos_;
+  *n = std::min(kRefill, blockLen_ - blockPos_);
+  blockPos_ += *n;
   consumed_ += *n;
   if (hook_) {
     if (int32_t r = hook_(consumed_)) {
@@ -106,25 +106,25 @@ int32_t CopyStored(MemberInput& in, MemberOutput& out) {
   // The input's pieces lie one after another in its read block: pass on
   // each run of them in one piece.
   const uint8_t* run = nullptr;
-  size_t run_length = 0;
+  size_t runLength = 0;
   const uint8_t* p;
   size_t n;
   while (in.Next(&p, &n)) {
-    if (run && p == run + run_length) {
-      run_length += n;
+    if (run && p == run + runLength) {
+      runLength += n;
     } else {
-      if (run && !out.Write(run, run_length)) return out.Error();
+      if (run && !out.Write(run, runLength)) return out.Error();
       run = p;
-      run_length = n;
+      runLength = n;
     }
     if (!in.NextKeepsPieces()) {
-      if (!out.Write(run, run_length)) return out.Error();
+      if (!out.Write(run, runLength)) return out.Error();
       run = nullptr;
-      run_length = 0;
+      runLength = 0;
     }
   }
   if (in.Error() != 0) return in.Error();
-  if (run && !out.Write(run, run_length)) return out.Error();
+  if (run && !out.Write(run, runLength)) return out.Error();
   return kOk;
 }
 
@@ -136,7 +136,7 @@ int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window
   if (window.size() < 64 * 1024) window.resize(64 * 1024);
   z.next_out = window.data();
   z.avail_out = static_cast<uInt>(window.size());
-  auto hand_out = [&] {
+  auto handOut = [&] {
     const size_t made = window.size() - z.avail_out;
     z.next_out = window.data();
     z.avail_out = static_cast<uInt>(window.size());
@@ -146,13 +146,13 @@ int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window
   // The input can run out while zlib still holds decoded output (a well
   // compressed tail): inflate is then called on with no input until the
   // stream ends or makes no more progress.
-  bool input_ended = false;
+  bool inputEnded = false;
   for (;;) {
-    if (z.avail_out == 0 && !hand_out()) {
+    if (z.avail_out == 0 && !handOut()) {
       result = out.Error();
       break;
     }
-    if (z.avail_in == 0 && !input_ended) {
+    if (z.avail_in == 0 && !inputEnded) {
       const uint8_t* p;
       size_t n;
       if (in.Next(&p, &n)) {
@@ -162,19 +162,19 @@ int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window
         result = in.Error();
         break;
       } else {
-        input_ended = true;
+        inputEnded = true;
       }
     }
     const uInt room = z.avail_out, available = z.avail_in;
     const int r = inflate(&z, Z_NO_FLUSH);
     if (r == Z_STREAM_END) {
-      result = hand_out() ? kOk : out.Error();
+      result = handOut() ? kOk : out.Error();
       break;
     }
     if (r != Z_OK && r != Z_BUF_ERROR) break;  // the data does not decode
     // No progress: with the input used up the stream ended early; with
     // input and room left, never spin.
-    if (z.avail_out == room && z.avail_in == available && (input_ended || available != 0)) break;
+    if (z.avail_out == room && z.avail_in == available && (inputEnded || available != 0)) break;
   }
   inflateEnd(&z);
   return result;

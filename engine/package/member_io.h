@@ -39,7 +39,7 @@ class MemberInput {
   int32_t Error() const { return error_; }
   // True when the pieces handed out so far stay valid through the next
   // call (it will not read the next block into the same memory).
-  bool NextKeepsPieces() const { return block_pos_ < block_len_; }
+  bool NextKeepsPieces() const { return blockPos_ < blockLen_; }
 
  private:
   base::ReadableFile& file_;
@@ -47,7 +47,7 @@ class MemberInput {
   RefillHook hook_;
   // Reads from the file go in larger blocks than the refills.
   std::vector<uint8_t>& block_;
-  size_t block_pos_ = 0, block_len_ = 0;
+  size_t blockPos_ = 0, blockLen_ = 0;
   uint64_t read_ = 0, consumed_ = 0;
   int32_t error_ = 0;
 };

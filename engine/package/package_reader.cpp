@@ -50,9 +50,9 @@ void FillSummary(ZipEntryInfo* e, const std::string& path, uint64_t size, uint64
 // One member as the central directory describes it.
 struct DirectoryMember {
   std::string name;  // Windows-1251, "\" separators, at most 259 characters
-  std::string raw_name;  // as stored in the central header
+  std::string rawName;  // as stored in the central header
   uint16_t flags = 0, method = 0;
-  uint32_t date_time = 0, crc = 0, packed_size = 0, size = 0, attributes = 0, local_offset = 0;
+  uint32_t dateTime = 0, crc = 0, packedSize = 0, size = 0, attributes = 0, localOffset = 0;
   bool IsFolder() const { return !name.empty() && name.back() == '\\'; }
 };
 
@@ -137,24 +137,24 @@ std::unique_ptr<TFileInfo> TFileInfo::FromEntry(const ZipEntryInfo& entry) {
 
 struct PackageReader::Directory {
   std::vector<DirectoryMember> members;
-  uint64_t total_size = 0, total_packed = 0;
+  uint64_t totalSize = 0, totalPacked = 0;
   // What identifies the package file the directory was read from.
   uint64_t file_size = 0;
   base::FileTime modified = 0;
-  uint64_t end_offset = 0;
-  std::string end_record;
-  uint64_t directory_offset = 0;
+  uint64_t endOffset = 0;
+  std::string endRecord;
+  uint64_t directoryOffset = 0;
   // Members by MaskKey of their name, in directory order.
-  std::unordered_map<std::string, std::vector<uint32_t>> by_key;
+  std::unordered_map<std::string, std::vector<uint32_t>> byKey;
 
   void Fill(ZipEntryInfo* e, const std::string& name, const DirectoryMember& m) const {
     SetName(e, name);
-    e->DateTime = m.date_time;
+    e->DateTime = m.dateTime;
     e->Size = m.size;
-    e->PackedSize = m.packed_size;
+    e->PackedSize = m.packedSize;
     e->Attributes = m.attributes;
     e->Method = m.method;
-    e->Ratio = RatioOf(m.size, m.packed_size);
+    e->Ratio = RatioOf(m.size, m.packedSize);
     e->Code = 0;
   }
 
@@ -162,8 +162,8 @@ struct PackageReader::Directory {
   // wildcards is looked up, so one call per member stays cheap.
   std::vector<uint32_t> Match(const std::string& mask) const {
     if (!HasWildcards(mask)) {
-      auto it = by_key.find(MaskKey(mask));
-      return it == by_key.end() ? std::vector<uint32_t>() : it->second;
+      auto it = byKey.find(MaskKey(mask));
+      return it == byKey.end() ? std::vector<uint32_t>() : it->second;
     }
     std::vector<uint32_t> out;
     for (uint32_t i = 0; i < members.size(); ++i) {
@@ -205,7 +205,7 @@ int32_t FindEndRecord(base::ReadableFile& file, uint64_t size, uint64_t* offset,
 // field (id 1): the field holds the 0xFFFFFFFF mark and such a block is
 // present.
 bool UsesZip64Extra(const zip::MemberFields& f, const uint8_t* extra, size_t length) {
-  if (f.size != kMax32 && f.packed_size != kMax32 && f.local_header_offset != kMax32) return false;
+  if (f.size != kMax32 && f.packedSize != kMax32 && f.localHeaderOffset != kMax32) return false;
   for (size_t at = 0; at + 4 <= length; at += 4 + zip::Get16(extra + at + 2)) {
     if (zip::Get16(extra + at) == zip::kZip64ExtraId) return true;
   }
@@ -242,8 +242,8 @@ PackageReader::~PackageReader() = default;
 
 void PackageReader::ForgetCache() {
   cache_.reset();
-  cache_file_.reset();
-  cache_path_.clear();
+  cacheFile_.reset();
+  cachePath_.clear();
 }
 
 int64_t PackageReader::NowMs() { return env_.NowUtc() / 10000; }
@@ -258,19 +258,19 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
   auto sameEndRecord = [this](base::ReadableFile& f) {
     std::string record(zip::end::kSize, '\0');
     size_t got = 0;
-    return f.ReadAt(cache_->end_offset, record.data(), record.size(), &got) &&
-           got == record.size() && record == cache_->end_record;
+    return f.ReadAt(cache_->endOffset, record.data(), record.size(), &got) &&
+           got == record.size() && record == cache_->endRecord;
   };
   // The package of the last call is still open: when the file under the
   // path is the same (size, time, end record), one call per member costs
   // no new open.
-  if (cache_ && cache_file_ && cache_path_ == path) {
+  if (cache_ && cacheFile_ && cachePath_ == path) {
     uint64_t size = 0;
     base::FileTime modified = 0;
     if (env_.GetFileSize(path, &size) && size == cache_->file_size &&
         env_.GetModifiedTime(path, &modified) && modified == cache_->modified &&
-        sameEndRecord(*cache_file_)) {
-      out->file = cache_file_;
+        sameEndRecord(*cacheFile_)) {
+      out->file = cacheFile_;
       out->dir = cache_;
       return kOk;
     }
@@ -282,10 +282,10 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
   base::FileTime modified = 0;
   env_.GetModifiedTime(path, &modified);
 
-  if (cache_ && cache_path_ == path && cache_->file_size == size && cache_->modified == modified &&
+  if (cache_ && cachePath_ == path && cache_->file_size == size && cache_->modified == modified &&
       sameEndRecord(file)) {
     out->dir = cache_;
-    cache_file_ = out->file;
+    cacheFile_ = out->file;
     return kOk;
   }
   ForgetCache();
@@ -293,56 +293,56 @@ int32_t PackageReader::Open(const std::string& path, OpenPackage* out) {
   auto dir = std::make_shared<Directory>();
   dir->file_size = size;
   dir->modified = modified;
-  if (int32_t r = FindEndRecord(file, size, &dir->end_offset, &dir->end_record)) return r;
+  if (int32_t r = FindEndRecord(file, size, &dir->endOffset, &dir->endRecord)) return r;
   zip::EndRecord end;
-  zip::ParseEndRecord(reinterpret_cast<const uint8_t*>(dir->end_record.data()), &end);
+  zip::ParseEndRecord(reinterpret_cast<const uint8_t*>(dir->endRecord.data()), &end);
   // The directory must end where the end record begins: anything between
   // them is either ZIP64 records (not read, see zip_format.md) or members
   // the count leaves out.
-  if (end.disk_number != 0 || end.directory_disk != 0 || end.entries_on_disk != end.entries ||
-      uint64_t(end.directory_offset) + end.directory_size != dir->end_offset ||
-      uint64_t(end.entries) * zip::central::kSize > end.directory_size) {
+  if (end.diskNumber != 0 || end.directoryDisk != 0 || end.entriesOnDisk != end.entries ||
+      uint64_t(end.directoryOffset) + end.directorySize != dir->endOffset ||
+      uint64_t(end.entries) * zip::central::kSize > end.directorySize) {
     return kDamagedArchive;
   }
-  dir->directory_offset = end.directory_offset;
-  RangeReader reader(file, end.directory_offset, end.directory_size);
+  dir->directoryOffset = end.directoryOffset;
+  RangeReader reader(file, end.directoryOffset, end.directorySize);
   dir->members.reserve(end.entries);
   for (uint32_t i = 0; i < end.entries; ++i) {
     int32_t error = kOk;
     const uint8_t* p = reader.Take(zip::central::kSize, &error);
     if (!p) return error;
     zip::MemberFields f;
-    uint16_t name_length, extra_length, comment_length;
-    if (!zip::ParseCentralHeader(p, &f, &name_length, &extra_length, &comment_length)) {
+    uint16_t nameLength, extraLength, commentLength;
+    if (!zip::ParseCentralHeader(p, &f, &nameLength, &extraLength, &commentLength)) {
       return kDamagedArchive;
     }
-    const uint8_t* rest = reader.Take(size_t(name_length) + extra_length + comment_length, &error);
+    const uint8_t* rest = reader.Take(size_t(nameLength) + extraLength + commentLength, &error);
     if (!rest) return error;
-    if (UsesZip64Extra(f, rest + name_length, extra_length)) return kDamagedArchive;
-    const std::string_view raw(reinterpret_cast<const char*>(rest), name_length);
+    if (UsesZip64Extra(f, rest + nameLength, extraLength)) return kDamagedArchive;
+    const std::string_view raw(reinterpret_cast<const char*>(rest), nameLength);
     DirectoryMember m;
-    m.raw_name.assign(raw);
+    m.rawName.assign(raw);
     m.name = (f.flags & zip::kFlagUtf8Name) ? base::Utf8ToAnsi(raw) : base::OemToAnsi(raw);
     std::replace(m.name.begin(), m.name.end(), '/', '\\');
     if (m.name.size() > kMaxName) m.name.resize(kMaxName);
     m.flags = f.flags;
     m.method = f.method;
-    m.date_time = f.date_time;
+    m.dateTime = f.dateTime;
     m.crc = f.crc;
-    m.packed_size = f.packed_size;
+    m.packedSize = f.packedSize;
     m.size = f.size;
-    m.attributes = f.Host() == zip::kHostMsDos ? (f.external_attributes & 0xFF) : 0;
-    m.local_offset = f.local_header_offset;
-    dir->total_size += m.size;
-    dir->total_packed += m.packed_size;
-    dir->by_key[MaskKey(m.name)].push_back(i);
+    m.attributes = f.Host() == zip::kHostMsDos ? (f.externalAttributes & 0xFF) : 0;
+    m.localOffset = f.localHeaderOffset;
+    dir->totalSize += m.size;
+    dir->totalPacked += m.packedSize;
+    dir->byKey[MaskKey(m.name)].push_back(i);
     dir->members.push_back(std::move(m));
   }
   // Headers past the counted ones: a count that lies (or wrapped).
   if (!reader.AtEnd()) return kDamagedArchive;
   cache_ = dir;
-  cache_file_ = out->file;
-  cache_path_ = path;
+  cacheFile_ = out->file;
+  cachePath_ = path;
   out->dir = std::move(dir);
   return kOk;
 }
@@ -351,8 +351,8 @@ int64_t PackageReader::PackageTotals(const std::string& path, int64_t* packed) {
   *packed = 0;
   OpenPackage pkg;
   if (Open(path, &pkg) == kOk) {
-    *packed = static_cast<int64_t>(pkg.dir->total_packed);
-    return static_cast<int64_t>(pkg.dir->total_size);
+    *packed = static_cast<int64_t>(pkg.dir->totalPacked);
+    return static_cast<int64_t>(pkg.dir->totalSize);
   }
   uint64_t size = 0;
   auto file = env_.OpenRead(path);
@@ -374,7 +374,7 @@ int32_t PackageReader::EnumerateMembers(const std::string& path, const std::stri
     const DirectoryMember& m = dir.members[i];
     dir.Fill(&entry, m.name, m);
     size += m.size;
-    packed += m.packed_size;
+    packed += m.packedSize;
     ++count;
     callback(0, entry);
   }
@@ -413,17 +413,17 @@ int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t*
   if (m.flags & zip::kFlagEncrypted) return kEncrypted;
   if (!Decodable(m.method)) return kUnsupportedMethod;
   const uint64_t size = file.Size();
-  if (uint64_t(m.local_offset) + zip::local::kSize > size) return kDamagedHeader;
+  if (uint64_t(m.localOffset) + zip::local::kSize > size) return kDamagedHeader;
   uint8_t header[zip::local::kSize];
   size_t got = 0;
-  if (!file.ReadAt(m.local_offset, header, sizeof header, &got)) return kReadError;
+  if (!file.ReadAt(m.localOffset, header, sizeof header, &got)) return kReadError;
   zip::MemberFields f;
-  uint16_t name_length, extra_length;
-  if (got != sizeof header || !zip::ParseLocalHeader(header, &f, &name_length, &extra_length)) {
+  uint16_t nameLength, extraLength;
+  if (got != sizeof header || !zip::ParseLocalHeader(header, &f, &nameLength, &extraLength)) {
     return kDamagedHeader;
   }
-  *data = uint64_t(m.local_offset) + zip::local::kSize + name_length + extra_length;
-  if (*data + m.packed_size > size) return kDamagedArchive;
+  *data = uint64_t(m.localOffset) + zip::local::kSize + nameLength + extraLength;
+  if (*data + m.packedSize > size) return kDamagedArchive;
   return kOk;
 }
 
@@ -431,7 +431,7 @@ int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t*
 // checks its size and CRC-32.
 int32_t Decode(base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
                base::WritableFile* out, MemberInput::RefillHook hook, DecodeBuffers& buffers) {
-  MemberInput in(file, data, m.packed_size, std::move(hook), buffers.block);
+  MemberInput in(file, data, m.packedSize, std::move(hook), buffers.block);
   MemberOutput o(out, m.size, buffers.gather);
   int32_t r = kOk;
   switch (m.method) {
@@ -454,7 +454,7 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
   OpenPackage pkg;
   if (int32_t r = Open(path, &pkg)) return r;
   const Directory& dir = *pkg.dir;
-  BorrowedBuffers buffers(spare_buffers_);
+  BorrowedBuffers buffers(spareBuffers_);
   ZipEntryInfo entry{};
   uint64_t size = 0, packed = 0;
   int32_t failed = 0;
@@ -462,7 +462,7 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
     const DirectoryMember& m = dir.members[i];
     dir.Fill(&entry, m.name, m);
     size += m.size;
-    packed += m.packed_size;
+    packed += m.packedSize;
     int32_t r = kOk;
     uint64_t data = 0;
     if (!m.IsFolder()) {
@@ -530,30 +530,30 @@ class HeaderBlocks {
 };
 
 // The member's local header at its offset against its central header;
-// *data_end: where its data ends.
+// *dataEnd: where its data ends.
 int32_t CheckLocalHeader(HeaderBlocks& blocks, const DirectoryMember& m, uint64_t limit,
-                         uint64_t* data_end) {
-  const size_t want = zip::local::kSize + m.raw_name.size();
-  if (uint64_t(m.local_offset) + want > limit) return kDamagedHeader;
+                         uint64_t* dataEnd) {
+  const size_t want = zip::local::kSize + m.rawName.size();
+  if (uint64_t(m.localOffset) + want > limit) return kDamagedHeader;
   int32_t error = kOk;
-  const uint8_t* header = blocks.At(m.local_offset, want, limit, &error);
+  const uint8_t* header = blocks.At(m.localOffset, want, limit, &error);
   if (!header) return error;
   zip::MemberFields f;
-  uint16_t name_length, extra_length;
-  if (!zip::ParseLocalHeader(header, &f, &name_length, &extra_length)) return kDamagedHeader;
-  if (name_length != m.raw_name.size() ||
-      std::memcmp(header + zip::local::kSize, m.raw_name.data(), name_length) != 0 ||
+  uint16_t nameLength, extraLength;
+  if (!zip::ParseLocalHeader(header, &f, &nameLength, &extraLength)) return kDamagedHeader;
+  if (nameLength != m.rawName.size() ||
+      std::memcmp(header + zip::local::kSize, m.rawName.data(), nameLength) != 0 ||
       f.method != m.method || (f.flags & zip::kFlagEncrypted) != (m.flags & zip::kFlagEncrypted)) {
     return kDamagedHeader;
   }
   // With a data descriptor the local fields may be zero; the descriptor
   // after the data holds them.
   if (!(f.flags & zip::kFlagDataDescriptor) &&
-      (f.crc != m.crc || f.packed_size != m.packed_size || f.size != m.size)) {
+      (f.crc != m.crc || f.packedSize != m.packedSize || f.size != m.size)) {
     return kDamagedHeader;
   }
-  *data_end = uint64_t(m.local_offset) + want + extra_length + m.packed_size;
-  return *data_end > limit ? kDamagedArchive : kOk;
+  *dataEnd = uint64_t(m.localOffset) + want + extraLength + m.packedSize;
+  return *dataEnd > limit ? kDamagedArchive : kOk;
 }
 
 }  // namespace
@@ -586,14 +586,14 @@ PackageReader::StructureCheck PackageReader::CheckStructure(const std::string& p
   std::vector<uint32_t> order(members.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return members[a].local_offset < members[b].local_offset;
+    return members[a].localOffset < members[b].localOffset;
   });
   HeaderBlocks blocks(*pkg.file);
-  uint64_t previous_end = 0;
+  uint64_t previousEnd = 0;
   for (uint32_t i : order) {
     const DirectoryMember& m = members[i];
-    if (m.local_offset < previous_end) return {kDamagedArchive, m.name};
-    if (int32_t r = CheckLocalHeader(blocks, m, dir.directory_offset, &previous_end)) {
+    if (m.localOffset < previousEnd) return {kDamagedArchive, m.name};
+    if (int32_t r = CheckLocalHeader(blocks, m, dir.directoryOffset, &previousEnd)) {
       return {r, m.name};
     }
   }
@@ -608,17 +608,17 @@ class ExtractRun {
  public:
   ExtractRun(PackageReader& reader, ExtractHost* host) : reader_(reader), host_(host) {}
   ~ExtractRun() {
-    if (reader_.active_token_ == token_) reader_.active_token_ = 0;
+    if (reader_.activeToken_ == token_) reader_.activeToken_ = 0;
   }
 
   // False when another extraction is running and still dispatching
   // messages.
   bool Begin() {
     const int64_t now = reader_.NowMs();
-    if (reader_.active_token_ != 0 && now - reader_.last_dispatch_ms_ <= kDeadExtractionMs) {
+    if (reader_.activeToken_ != 0 && now - reader_.lastDispatchMs_ <= kDeadExtractionMs) {
       return false;
     }
-    token_ = ++reader_.next_token_;
+    token_ = ++reader_.nextToken_;
     Claim(now);
     return true;
   }
@@ -633,13 +633,13 @@ class ExtractRun {
 
   // The refill step of one member: progress, abort, messages.
   MemberInput::RefillHook Hook(uint32_t packed) {
-    last_percent_ = -1;
+    lastPercent_ = -1;
     return [this, packed](uint64_t consumed) -> int32_t {
       const int percent =
           packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
       if (host_) {
-        if (percent != last_percent_) {
-          last_percent_ = percent;
+        if (percent != lastPercent_) {
+          lastPercent_ = percent;
           if (!host_->SendProgress(percent)) return kAborted;
         }
         if (host_->AbortRequested()) return kAborted;
@@ -656,14 +656,14 @@ class ExtractRun {
 
  private:
   void Claim(int64_t now) {
-    reader_.active_token_ = token_;
-    reader_.last_dispatch_ms_ = now;
+    reader_.activeToken_ = token_;
+    reader_.lastDispatchMs_ = now;
   }
 
   PackageReader& reader_;
   ExtractHost* host_;
   uint64_t token_ = 0;
-  int last_percent_ = -1;
+  int lastPercent_ = -1;
 };
 
 // Decodes a member into `target`. Only complete and checked content ever
@@ -684,7 +684,7 @@ int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data, con
   const std::string written = base::ScratchNameBeside(env, target, reserved);
   std::unique_ptr<base::WritableFile> out = env.OpenWrite(written);
   if (!out) return kWriteError;
-  int32_t r = Decode(file, data, m, out.get(), run.Hook(m.packed_size), buffers);
+  int32_t r = Decode(file, data, m, out.get(), run.Hook(m.packedSize), buffers);
   if (r == kOk && timeRule) {
     // A time that cannot be set leaves the file its own.
     if (const std::optional<base::FileTime> time = timeRule(entry)) out->SetModifiedTime(*time);
@@ -720,17 +720,17 @@ int32_t PackageReader::PrepareMember(const std::string& path, const std::string&
   if (int32_t r = LocateData(*pkg.file, *m, &data)) return r;
   std::unique_ptr<base::WritableFile> out = env_.OpenWrite(written);
   if (!out) return kWriteError;
-  BorrowedBuffers buffers(spare_buffers_);
-  const uint64_t packed = m->packed_size;
+  BorrowedBuffers buffers(spareBuffers_);
+  const uint64_t packed = m->packedSize;
   const MemberInput::RefillHook hook = [&keepGoing, packed](uint64_t consumed) -> int32_t {
     const int percent = packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
     return keepGoing && !keepGoing(percent) ? kAborted : kOk;
   };
   int32_t r = Decode(*pkg.file, data, *m, out.get(), hook, *buffers);
-  if (r == kOk && file_time_rule_) {
+  if (r == kOk && fileTimeRule_) {
     ZipEntryInfo entry{};
     dir.Fill(&entry, written, *m);
-    if (const std::optional<base::FileTime> time = file_time_rule_(entry)) out->SetModifiedTime(*time);
+    if (const std::optional<base::FileTime> time = fileTimeRule_(entry)) out->SetModifiedTime(*time);
   }
   if (r == kOk && !out->Close()) r = kWriteError;
   out.reset();
@@ -748,22 +748,22 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
   if (int32_t r = Open(path, &pkg)) return r;
   const Directory& dir = *pkg.dir;
   base::ReadableFile& file = *pkg.file;
-  BorrowedBuffers buffers(spare_buffers_);
+  BorrowedBuffers buffers(spareBuffers_);
 
   auto tell = [&](int32_t code, ZipEntryInfo& e) {
     if (notify) notify(code, e);
   };
   ZipEntryInfo entry{};
-  FillSummary(&entry, path, dir.total_size, dir.total_packed);
+  FillSummary(&entry, path, dir.totalSize, dir.totalPacked);
   entry.Code = kNotifyPackageTotals;
   tell(kNotifyPackageTotals, entry);
 
-  const bool drop_first = spec.compare(0, 3, "..\\") == 0;
-  const std::vector<uint32_t> matches = dir.Match(drop_first ? spec.substr(3) : spec);
-  uint64_t matched_size = 0, matched_packed = 0;
+  const bool dropFirst = spec.compare(0, 3, "..\\") == 0;
+  const std::vector<uint32_t> matches = dir.Match(dropFirst ? spec.substr(3) : spec);
+  uint64_t matchedSize = 0, matchedPacked = 0;
   for (uint32_t i : matches) {
-    matched_size += dir.members[i].size;
-    matched_packed += dir.members[i].packed_size;
+    matchedSize += dir.members[i].size;
+    matchedPacked += dir.members[i].packedSize;
   }
   const std::string folder = base::IncludeTrailingBackslash(destination);
 
@@ -772,7 +772,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
     const DirectoryMember& m = dir.members[i];
     run.Dispatch();
     std::string rel = m.name;
-    if (drop_first) {
+    if (dropFirst) {
       const size_t slash = rel.find('\\');
       if (slash != std::string::npos && slash != 0) rel.erase(0, slash + 1);
     }
@@ -790,7 +790,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
     } else {
       std::string prepared;
       bool inPlace = false;
-      const bool ready = prepared_lookup_ && prepared_lookup_(target, &inPlace, &prepared);
+      const bool ready = preparedLookup_ && preparedLookup_(target, &inPlace, &prepared);
       // One look at the destination serves the before-extract question and
       // the way the file is written.
       uint32_t attributes = 0;
@@ -813,9 +813,9 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
         r = LocateData(file, m, &data);
         if (r == kOk) {
           const auto reserved = [&](const std::string& suffix) {
-            return dir.by_key.count(MaskKey(m.name + suffix)) != 0;
+            return dir.byKey.count(MaskKey(m.name + suffix)) != 0;
           };
-          r = WriteMember(env_, file, data, m, target, exists, reserved, entry, file_time_rule_,
+          r = WriteMember(env_, file, data, m, target, exists, reserved, entry, fileTimeRule_,
                           run, *buffers);
         }
       }
@@ -842,7 +842,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
     tell(kFatal, entry);
     return kFatal;
   }
-  FillSummary(&entry, path, matched_size, matched_packed);
+  FillSummary(&entry, path, matchedSize, matchedPacked);
   entry.Code = kNotifySummary;
   tell(kNotifySummary, entry);
   return count;

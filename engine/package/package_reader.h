@@ -220,7 +220,7 @@ class PackageReader {
 
   // The times of the files ExtractMember writes (none by default: they keep
   // the time of their writing). Set on the open file, before it is closed.
-  void SetFileTimeRule(FileTimeRule rule) { file_time_rule_ = std::move(rule); }
+  void SetFileTimeRule(FileTimeRule rule) { fileTimeRule_ = std::move(rule); }
 
   // Decodes the file member `name` (its whole name in the package) into
   // `written`, a new file, and gives it the time rule's time. A reader code;
@@ -231,7 +231,7 @@ class PackageReader {
   int32_t PrepareMember(const std::string& path, const std::string& name, const std::string& written,
                         const std::function<bool(int percent)>& keepGoing);
   // Where ExtractMember looks for prepared content (none by default).
-  void SetPreparedLookup(PreparedLookup lookup) { prepared_lookup_ = std::move(lookup); }
+  void SetPreparedLookup(PreparedLookup lookup) { preparedLookup_ = std::move(lookup); }
 
   // The parsed central directory, and the package file itself, are kept
   // between calls on the same, unchanged package; this drops them.
@@ -245,16 +245,16 @@ class PackageReader {
 
   base::Env& env_;
   std::shared_ptr<const Directory> cache_;
-  std::shared_ptr<base::ReadableFile> cache_file_;
-  FileTimeRule file_time_rule_;
-  PreparedLookup prepared_lookup_;
-  std::unique_ptr<DecodeBuffers> spare_buffers_;
-  std::string cache_path_;
+  std::shared_ptr<base::ReadableFile> cacheFile_;
+  FileTimeRule fileTimeRule_;
+  PreparedLookup preparedLookup_;
+  std::unique_ptr<DecodeBuffers> spareBuffers_;
+  std::string cachePath_;
   // The extraction in progress: its token and when it last dispatched
   // messages.
-  uint64_t active_token_ = 0;
-  uint64_t next_token_ = 0;
-  int64_t last_dispatch_ms_ = 0;
+  uint64_t activeToken_ = 0;
+  uint64_t nextToken_ = 0;
+  int64_t lastDispatchMs_ = 0;
 
   friend class ExtractRun;
 };

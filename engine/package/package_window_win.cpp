@@ -4,7 +4,7 @@
 
 namespace package {
 
-bool SystemKeyDown(int virtual_key) { return (::GetAsyncKeyState(virtual_key) & 0x8000) != 0; }
+bool SystemKeyDown(int virtualKey) { return (::GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
 // The same pump as every other nested loop of the program uses; it leaves
 // WM_QUIT for the program's own loop.
@@ -12,18 +12,18 @@ void WindowExtractHost::DispatchMessages() { base::ProcessPendingMessages(); }
 
 bool WindowExtractHost::SendProgress(int percent) {
   if (!window_) return true;
-  const LRESULT answer = ::SendMessageW(window_, WM_COMMAND, command_id_, percent);
+  const LRESULT answer = ::SendMessageW(window_, WM_COMMAND, commandId_, percent);
   return answer != 0xFFFF;
 }
 
 bool WindowExtractHost::AbortRequested() {
-  return !window_ && command_id_ != 0 && command_id_ < 256 && key_down_(static_cast<int>(command_id_));
+  return !window_ && commandId_ != 0 && commandId_ < 256 && keyDown_(static_cast<int>(commandId_));
 }
 
 int32_t ExtractMember(PackageReader& reader, const std::string& path, const std::string& destination,
                       const std::string& spec, const NotifyCallback& notify,
-                      const BeforeExtractCallback& before, HWND window, UINT command_id) {
-  WindowExtractHost host(window, command_id, SystemKeyDown);
+                      const BeforeExtractCallback& before, HWND window, UINT commandId) {
+  WindowExtractHost host(window, commandId, SystemKeyDown);
   return reader.ExtractMember(path, destination, spec, notify, before, &host);
 }
 

@@ -9,34 +9,34 @@
 namespace package {
 
 // Whether the key with this virtual-key code is held down.
-using KeyDownQuery = bool (*)(int virtual_key);
+using KeyDownQuery = bool (*)(int virtualKey);
 // The system's answer: GetAsyncKeyState.
-bool SystemKeyDown(int virtual_key);
+bool SystemKeyDown(int virtualKey);
 
 // With a window: each progress value goes to it as WM_COMMAND (wParam the
 // command id, lParam the percent), and an answer of 0xFFFF stops the
 // extraction. Without a window but with a command id below 256, holding
 // down the key whose virtual-key code is the command id stops it (asked of
-// key_down). Either way the thread's pending messages are dispatched at
+// keyDown). Either way the thread's pending messages are dispatched at
 // every refill and before each member.
 class WindowExtractHost : public ExtractHost {
  public:
-  WindowExtractHost(HWND window, UINT command_id, KeyDownQuery key_down)
-      : window_(window), command_id_(command_id), key_down_(key_down) {}
+  WindowExtractHost(HWND window, UINT commandId, KeyDownQuery keyDown)
+      : window_(window), commandId_(commandId), keyDown_(keyDown) {}
   void DispatchMessages() override;
   bool SendProgress(int percent) override;
   bool AbortRequested() override;
 
  private:
   HWND window_;
-  UINT command_id_;
-  KeyDownQuery key_down_;
+  UINT commandId_;
+  KeyDownQuery keyDown_;
 };
 
 // reader.ExtractMember with the window side above and the system's key
 // state; the copy run calls it once per member with its own reader.
 int32_t ExtractMember(PackageReader& reader, const std::string& path, const std::string& destination,
                       const std::string& spec, const NotifyCallback& notify,
-                      const BeforeExtractCallback& before, HWND window, UINT command_id);
+                      const BeforeExtractCallback& before, HWND window, UINT commandId);
 
 }  // namespace package

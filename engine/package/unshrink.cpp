@@ -52,10 +52,10 @@ class Unshrinker {
       // its own first byte.
       size_t len = 0;
       unsigned c = code;
-      bool repeat_first = false;
+      bool repeatFirst = false;
       if (!used_[c]) {
         if (prev == kNone || c != NextFree()) return kDamagedArchive;
-        repeat_first = true;
+        repeatFirst = true;
         c = prev;
       }
       while (c >= kFirstFree) {
@@ -70,7 +70,7 @@ class Unshrinker {
       while (len > 0) {
         if (!Put(stack_[--len])) return out_.Error();
       }
-      if (repeat_first && !Put(first)) return out_.Error();
+      if (repeatFirst && !Put(first)) return out_.Error();
 
       if (prev != kNone) {
         const unsigned slot = NextFree();

@@ -129,43 +129,43 @@ inline constexpr size_t kCommentLength = 20;   // u16
 
 // The fields both headers of a member share.
 struct MemberFields {
-  uint16_t version_made_by = 0;  // central only
-  uint16_t version_needed = 0;
+  uint16_t versionMadeBy = 0;  // central only
+  uint16_t versionNeeded = 0;
   uint16_t flags = 0;
   uint16_t method = 0;
-  uint32_t date_time = 0;  // DOS: time in the low word, date in the high word
+  uint32_t dateTime = 0;  // DOS: time in the low word, date in the high word
   uint32_t crc = 0;
-  uint32_t packed_size = 0;
+  uint32_t packedSize = 0;
   uint32_t size = 0;
-  uint32_t external_attributes = 0;  // central only
-  uint32_t local_header_offset = 0;  // central only
+  uint32_t externalAttributes = 0;  // central only
+  uint32_t localHeaderOffset = 0;  // central only
 
-  uint8_t Host() const { return static_cast<uint8_t>(version_made_by >> 8); }
+  uint8_t Host() const { return static_cast<uint8_t>(versionMadeBy >> 8); }
 };
 
 // Encoders: append the fixed part and then the name (no extra field, no
 // comment).
 void AppendLocalHeader(std::string* out, const MemberFields& f, const std::string& name);
 void AppendCentralHeader(std::string* out, const MemberFields& f, const std::string& name);
-void AppendEndRecord(std::string* out, uint16_t entries, uint32_t directory_size,
-                     uint32_t directory_offset);
+void AppendEndRecord(std::string* out, uint16_t entries, uint32_t directorySize,
+                     uint32_t directoryOffset);
 
 // Decoders of the fixed part (p holds at least kSize bytes); false when the
 // signature is wrong. The lengths of the variable parts go to the out
 // parameters.
-bool ParseLocalHeader(const uint8_t* p, MemberFields* f, uint16_t* name_length,
-                      uint16_t* extra_length);
-bool ParseCentralHeader(const uint8_t* p, MemberFields* f, uint16_t* name_length,
-                        uint16_t* extra_length, uint16_t* comment_length);
+bool ParseLocalHeader(const uint8_t* p, MemberFields* f, uint16_t* nameLength,
+                      uint16_t* extraLength);
+bool ParseCentralHeader(const uint8_t* p, MemberFields* f, uint16_t* nameLength,
+                        uint16_t* extraLength, uint16_t* commentLength);
 
 struct EndRecord {
-  uint16_t disk_number = 0;
-  uint16_t directory_disk = 0;
-  uint16_t entries_on_disk = 0;
+  uint16_t diskNumber = 0;
+  uint16_t directoryDisk = 0;
+  uint16_t entriesOnDisk = 0;
   uint16_t entries = 0;
-  uint32_t directory_size = 0;
-  uint32_t directory_offset = 0;
-  uint16_t comment_length = 0;
+  uint32_t directorySize = 0;
+  uint32_t directoryOffset = 0;
+  uint16_t commentLength = 0;
 };
 bool ParseEndRecord(const uint8_t* p, EndRecord* r);
 

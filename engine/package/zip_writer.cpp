@@ -94,10 +94,10 @@ bool ZipWriter::BeginMember(const ZipMember& member, zip::MemberFields* f) {
   if (entries_.size() >= 0xFFFF) return Fail("more than 65535 members");
   if (offset_ > kMax32) return Fail("the archive grows beyond 4 GB");
   *f = zip::MemberFields{};
-  f->version_made_by = static_cast<uint16_t>(member.host << 8 | zip::kVersionDeflated);
-  f->date_time = member.date_time;
-  f->external_attributes = member.external_attributes;
-  f->local_header_offset = static_cast<uint32_t>(offset_);
+  f->versionMadeBy = static_cast<uint16_t>(member.host << 8 | zip::kVersionDeflated);
+  f->dateTime = member.dateTime;
+  f->externalAttributes = member.externalAttributes;
+  f->localHeaderOffset = static_cast<uint32_t>(offset_);
   return true;
 }
 
@@ -109,7 +109,7 @@ bool ZipWriter::EndMember(const ZipMember& member, zip::MemberFields f) {
 bool ZipWriter::AddFolder(const ZipMember& member) {
   zip::MemberFields f;
   if (!BeginMember(member, &f)) return false;
-  f.version_needed = zip::kVersionDeflated;
+  f.versionNeeded = zip::kVersionDeflated;
   std::string header;
   zip::AppendLocalHeader(&header, f, member.name);
   return Emit(header.data(), header.size()) && EndMember(member, f);
@@ -129,14 +129,14 @@ bool ZipWriter::AddFile(const ZipMember& member, base::ReadableFile& data) {
 
   // First pass: deflate into memory while it fits, otherwise only count.
   std::string packed;
-  uint64_t packed_size = 0;
+  uint64_t packedSize = 0;
   bool buffered = level_ > 0;
   uint32_t crc = 0;
   uint64_t read = 0;
   std::string why;
   if (level_ > 0) {
     bool ok = DeflateFile(data, level_, &crc, &read, &why, [&](const uint8_t* p, size_t n) {
-      packed_size += n;
+      packedSize += n;
       if (buffered && packed.size() + n <= kMaxBuffered) {
         packed.append(reinterpret_cast<const char*>(p), n);
       } else {
@@ -158,11 +158,11 @@ bool ZipWriter::AddFile(const ZipMember& member, base::ReadableFile& data) {
   }
   if (read != size) return Fail("the file changed while it was packed");
 
-  const bool deflate = level_ > 0 && packed_size < size;
+  const bool deflate = level_ > 0 && packedSize < size;
   f.method = deflate ? zip::kMethodDeflated : zip::kMethodStored;
-  f.version_needed = deflate ? zip::kVersionDeflated : zip::kVersionStored;
+  f.versionNeeded = deflate ? zip::kVersionDeflated : zip::kVersionStored;
   f.crc = crc;
-  f.packed_size = static_cast<uint32_t>(deflate ? packed_size : size);
+  f.packedSize = static_cast<uint32_t>(deflate ? packedSize : size);
   std::string header;
   zip::AppendLocalHeader(&header, f, member.name);
   if (!Emit(header.data(), header.size())) return false;
@@ -178,7 +178,7 @@ bool ZipWriter::AddFile(const ZipMember& member, base::ReadableFile& data) {
       return Emit(p, n);
     });
     if (!ok) return Fail(why.empty() ? error_ : why);
-    if (crc2 != crc || read2 != size || written != packed_size) {
+    if (crc2 != crc || read2 != size || written != packedSize) {
       return Fail("the file changed while it was packed");
     }
   } else {
@@ -204,7 +204,7 @@ bool ZipWriter::Finish() {
   if (finished_) return Fail("the archive is already closed");
   finished_ = true;
   if (offset_ > kMax32) return Fail("the archive grows beyond 4 GB");
-  const uint64_t directory_offset = offset_;
+  const uint64_t directoryOffset = offset_;
   std::string block;
   for (const Entry& e : entries_) {
     zip::AppendCentralHeader(&block, e.fields, e.name);
@@ -214,12 +214,12 @@ bool ZipWriter::Finish() {
     }
   }
   if (!Emit(block.data(), block.size())) return false;
-  const uint64_t directory_size = offset_ - directory_offset;
+  const uint64_t directorySize = offset_ - directoryOffset;
   if (offset_ > kMax32) return Fail("the archive grows beyond 4 GB");
   block.clear();
   zip::AppendEndRecord(&block, static_cast<uint16_t>(entries_.size()),
-                       static_cast<uint32_t>(directory_size),
-                       static_cast<uint32_t>(directory_offset));
+                       static_cast<uint32_t>(directorySize),
+                       static_cast<uint32_t>(directoryOffset));
   return Emit(block.data(), block.size());
 }
 

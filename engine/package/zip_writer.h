@@ -17,8 +17,8 @@ namespace package {
 
 struct ZipMember {
   std::string name;               // as stored; a folder's name ends in the separator
-  uint32_t date_time = 0;         // DOS date and time
-  uint32_t external_attributes = 0;  // with host MS-DOS: the DOS attribute byte
+  uint32_t dateTime = 0;         // DOS date and time
+  uint32_t externalAttributes = 0;  // with host MS-DOS: the DOS attribute byte
   uint8_t host = zip::kHostMsDos;
 };
 

@@ -162,7 +162,7 @@ TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
       {"directory offset lies", kSound,
        [](std::string* z) {
          const auto l = LayoutOf(*z);
-         Put32At(z, l.end_record + kEndDirectoryOffset, static_cast<uint32_t>(l.directory + 1));
+         Put32At(z, l.endRecord + kEndDirectoryOffset, static_cast<uint32_t>(l.directory + 1));
        },
        damaged, {}},
       {"unsupported method", kSound,

@@ -78,7 +78,7 @@ int main() {
       }
     }
   }
-  std::string file_bytes;
+  std::string fileBytes;
   {
     registry::TShareRegistry reg(file, registry::TShareRegistry::kDefaultSize, env);
     reg.ImportTextData(text);
@@ -86,33 +86,33 @@ int main() {
       std::fprintf(stderr, "cannot write %s\n", file.c_str());
       return 1;
     }
-    file_bytes = registry::SaveTree(reg.Tree());
+    fileBytes = registry::SaveTree(reg.Tree());
     std::printf("registry: %zu keys, file %zu bytes, heap %d bytes (%d free, fragments %d/%d)\n",
-                paths.size() + 1, file_bytes.size(), reg.Heap().TotalSize(),
+                paths.size() + 1, fileBytes.size(), reg.Heap().TotalSize(),
                 reg.Heap().FreeBytes(), reg.Heap().FragmentsUsed(),
                 reg.Heap().FragmentCapacity());
   }
 
-  std::vector<char> buf(file_bytes.size());
-  double plain_read = MedianMs(kRounds, [&] { PlainRead(file, buf); });
+  std::vector<char> buf(fileBytes.size());
+  double plainRead = MedianMs(kRounds, [&] { PlainRead(file, buf); });
   double load = MedianMs(kRounds, [&] {
     registry::TShareRegistry reg(file, registry::TShareRegistry::kDefaultSize, env);
   });
 
   registry::TShareRegistry reg(file, registry::TShareRegistry::kDefaultSize, env);
-  double open_all = MedianMs(kRounds, [&] {
+  double openAll = MedianMs(kRounds, [&] {
     for (const std::string& p : paths) reg.OpenKey(p);
   });
   double flush = MedianMs(kRounds, [&] { reg.FlushNow(); });
-  std::string plain_file = dir + "\\plain.bin";
-  double plain_write = MedianMs(kRounds, [&] { PlainWrite(plain_file, file_bytes); });
+  std::string plainFile = dir + "\\plain.bin";
+  double plainWrite = MedianMs(kRounds, [&] { PlainWrite(plainFile, fileBytes); });
 
-  std::printf("plain read of %zu bytes: %.2f ms; plain write: %.2f ms\n", file_bytes.size(),
-              plain_read, plain_write);
-  std::printf("load:          %8.2f ms  ratio to plain read  %7.1f\n", load, load / plain_read);
-  std::printf("open %zu keys: %8.2f ms  ratio to plain read  %7.1f\n", paths.size(), open_all,
-              open_all / plain_read);
-  std::printf("flush:         %8.2f ms  ratio to plain write %7.1f\n", flush, flush / plain_write);
+  std::printf("plain read of %zu bytes: %.2f ms; plain write: %.2f ms\n", fileBytes.size(),
+              plainRead, plainWrite);
+  std::printf("load:          %8.2f ms  ratio to plain read  %7.1f\n", load, load / plainRead);
+  std::printf("open %zu keys: %8.2f ms  ratio to plain read  %7.1f\n", paths.size(), openAll,
+              openAll / plainRead);
+  std::printf("flush:         %8.2f ms  ratio to plain write %7.1f\n", flush, flush / plainWrite);
 
   base::DeleteFolderTree(env, dir + "\\");
   return 0;

@@ -143,7 +143,7 @@ TEST_F(RegistryFileTest, RootNameFromTheFile) {
   using namespace std::string_literals;
   struct Case {
     std::string stored;
-    const char* root_name;
+    const char* rootName;
     const char* saved;
   } cases[] = {
       {"Экспо-Софт", "Экспо-Софт", "Экспо-Софт"},
@@ -156,7 +156,7 @@ TEST_F(RegistryFileTest, RootNameFromTheFile) {
     SCOPED_TRACE(c.saved);
     dir.Write("reg.prx", FileBuilder().Node(c.stored, "root value", 0, 1).Node("A", "", 0, 0).Bytes());
     TShareRegistry reg(Path(), kSize, base::Env::Default());
-    EXPECT_EQ(reg.RootName(), c.root_name);
+    EXPECT_EQ(reg.RootName(), c.rootName);
     EXPECT_EQ(reg.Tree().Value(reg.Tree().Root()), "root value");
     reg.OpenKey("Тевра-Софт\\A");
     EXPECT_EQ(reg.Tree().Parent(reg.Tree().CurrentKey()), reg.Tree().Root());
@@ -288,11 +288,11 @@ TEST_F(RegistryFileTest, FlushSavesTheTreeAsItWasWhenCalled) {
 }
 
 TEST_F(RegistryFileTest, BackupRule) {
-  const std::string old_file = FileBuilder().Node("Тевра-Софт", "old", 0, 0).Bytes();
+  const std::string oldFile = FileBuilder().Node("Тевра-Софт", "old", 0, 0).Bytes();
   struct Case {
     const char* what;
     const char* backup;  // nullptr: none before the flush
-    bool backup_kept;
+    bool backupKept;
   } cases[] = {
       {"no backup", nullptr, false},
       {"backup of the file's size", "same", true},
@@ -301,14 +301,14 @@ TEST_F(RegistryFileTest, BackupRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::TempDir d;
-    d.Write("reg.prx", old_file);
-    std::string same(old_file.size(), 'x');
+    d.Write("reg.prx", oldFile);
+    std::string same(oldFile.size(), 'x');
     if (c.backup) d.Write("reg.bkp", std::string(c.backup) == "same" ? same : c.backup);
     TShareRegistry reg(d / "reg.prx", kSize, base::Env::Default());
     reg.OpenKey("Тевра-Софт\\New");
     ASSERT_TRUE(reg.FlushNow());
     EXPECT_EQ(d.Read("reg.prx"), SaveTree(reg.Tree()));
-    EXPECT_EQ(d.Read("reg.bkp"), c.backup_kept ? same : old_file);
+    EXPECT_EQ(d.Read("reg.bkp"), c.backupKept ? same : oldFile);
   }
   // A file named *.bkp has no backup of its own.
   testing_support::TempDir d;
@@ -389,11 +389,11 @@ TEST_F(RegistryFileTest, ChangesWaitForTheRegionLock) {
   const int waits = NamedLockWaits();
   std::thread writer([&] { reg.OpenKey("Тевра-Софт\\Locked"); });
   const bool waited = testing_util::WaitUntil([&] { return NamedLockWaits() > waits; });
-  const bool changed_under_lock = reg.Tree().FindChild(reg.Tree().Root(), "Locked") != -1;
+  const bool changedUnderLock = reg.Tree().FindChild(reg.Tree().Root(), "Locked") != -1;
   holder.Unlock();
   writer.join();
   EXPECT_TRUE(waited) << "the change did not wait for the lock";
-  EXPECT_FALSE(changed_under_lock);
+  EXPECT_FALSE(changedUnderLock);
   EXPECT_NE(reg.Tree().FindChild(reg.Tree().Root(), "Locked"), -1);
 }
 

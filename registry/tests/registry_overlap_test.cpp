@@ -40,7 +40,7 @@ class OverlapTest : public ::testing::Test {
   std::string Read() { return dir.Read("reg.prx"); }
 
   testing_support::TempDir dir;
-  const std::thread::id main_thread = std::this_thread::get_id();
+  const std::thread::id mainThread = std::this_thread::get_id();
 };
 
 // A flush whose write is held up behind another writer must not put its
@@ -48,41 +48,41 @@ class OverlapTest : public ::testing::Test {
 TEST_F(OverlapTest, AnEarlierFlushNeverWritesOverALaterOne) {
   FaultEnv env(base::Env::Default());
   env.skipSleeps = false;  // writers that find a lock taken retry for real
-  Gate first_at_file, first_go, second_queued, second_go;
-  std::atomic<bool> held_first{false};
-  std::mutex record_mutex;
-  int background_opens = 0;  // the file opened by flush threads
+  Gate firstAtFile, firstGo, secondQueued, secondGo;
+  std::atomic<bool> heldFirst{false};
+  std::mutex recordMutex;
+  int backgroundOpens = 0;  // the file opened by flush threads
   env.onCall = [&](Op op, const std::string& path) {
-    if (path != Path() || OnMainThread(main_thread)) return;
+    if (path != Path() || OnMainThread(mainThread)) return;
     if (op == Op::kOpenShared) {
-      std::lock_guard<std::mutex> lock(record_mutex);
-      ++background_opens;
+      std::lock_guard<std::mutex> lock(recordMutex);
+      ++backgroundOpens;
     }
-    if (op == Op::kLock && !held_first.exchange(true)) {
-      first_at_file.Open();
-      first_go.Wait();
+    if (op == Op::kLock && !heldFirst.exchange(true)) {
+      firstAtFile.Open();
+      firstGo.Wait();
     }
   };
   env.onSleep = [&](int) {
     // Only the second flush thread waits while the first is held.
-    if (OnMainThread(main_thread) || second_go.IsOpen()) return;
-    second_queued.Open();
-    second_go.Wait();
+    if (OnMainThread(mainThread) || secondGo.IsOpen()) return;
+    secondQueued.Open();
+    secondGo.Wait();
   };
 
   TShareRegistry reg(Path(), kSize, env);
-  OpenOnExit release{{&first_go, &second_go}};
+  OpenOnExit release{{&firstGo, &secondGo}};
   reg.OpenKey("Тевра-Софт\\K");
   reg.WriteString("v", "first");
   reg.Flush();
-  ASSERT_TRUE(first_at_file.Wait());
+  ASSERT_TRUE(firstAtFile.Wait());
   reg.WriteString("v", "second");
   reg.Flush();
-  ASSERT_TRUE(second_queued.Wait()) << "the second flush did not wait for the first writer";
-  first_go.Open();
+  ASSERT_TRUE(secondQueued.Wait()) << "the second flush did not wait for the first writer";
+  firstGo.Open();
   reg.WriteString("v", "third");
   ASSERT_TRUE(reg.FlushNow());
-  second_go.Open();
+  secondGo.Open();
   ASSERT_TRUE(reg.WaitForFlushes(5000));
 
   EXPECT_EQ(Read(), FileBuilder()
@@ -90,7 +90,7 @@ TEST_F(OverlapTest, AnEarlierFlushNeverWritesOverALaterOne) {
                         .Node("K", "", 0, 1)
                         .Node("v", "third", kRegString, 0)
                         .Bytes());
-  EXPECT_EQ(background_opens, 1) << "the second flush, overtaken, must not touch the file";
+  EXPECT_EQ(backgroundOpens, 1) << "the second flush, overtaken, must not touch the file";
 }
 
 // Two registry objects on one file flush while the other writes: the
@@ -100,40 +100,40 @@ TEST_F(OverlapTest, AnEarlierFlushNeverWritesOverALaterOne) {
 TEST_F(OverlapTest, TwoWritersOfOneFileTakeTurns) {
   const std::string initial = FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("Initial", "", 0, 0).Bytes();
   dir.Write("reg.prx", initial);
-  std::mutex views_mutex;
+  std::mutex viewsMutex;
   std::vector<FileView> views;
   auto look = [&] {
     FileView v = LookAtFile(Path());
-    std::lock_guard<std::mutex> lock(views_mutex);
+    std::lock_guard<std::mutex> lock(viewsMutex);
     views.push_back(v);
   };
-  FaultEnv env_a(base::Env::Default()), env_b(base::Env::Default());
-  env_a.skipSleeps = env_b.skipSleeps = false;
-  Gate a_writing, a_go, b_queued;
+  FaultEnv envA(base::Env::Default()), envB(base::Env::Default());
+  envA.skipSleeps = envB.skipSleeps = false;
+  Gate aWriting, aGo, bQueued;
   std::atomic<bool> held{false};
-  env_a.onCall = [&](Op op, const std::string&) {
-    if (OnMainThread(main_thread)) return;
+  envA.onCall = [&](Op op, const std::string&) {
+    if (OnMainThread(mainThread)) return;
     look();
     if (op == Op::kWrite && !held.exchange(true)) {
-      a_writing.Open();
-      a_go.Wait();
+      aWriting.Open();
+      aGo.Wait();
     }
   };
-  env_b.onCall = [&](Op, const std::string&) {
-    if (!OnMainThread(main_thread)) look();
+  envB.onCall = [&](Op, const std::string&) {
+    if (!OnMainThread(mainThread)) look();
   };
-  env_b.onSleep = [&](int) {
-    if (!OnMainThread(main_thread)) b_queued.Open();
+  envB.onSleep = [&](int) {
+    if (!OnMainThread(mainThread)) bQueued.Open();
   };
 
   // The tree after a's change, and after b's as well (they share it).
-  const std::string snap_a = FileBuilder()
+  const std::string snapA = FileBuilder()
                                  .Node("Тевра-Софт", "", 0, 2)
                                  .Node("A", "", 0, 1)
                                  .Node("v", "from a", kRegString, 0)
                                  .Node("Initial", "", 0, 0)
                                  .Bytes();
-  const std::string snap_b = FileBuilder()
+  const std::string snapB = FileBuilder()
                                  .Node("Тевра-Софт", "", 0, 3)
                                  .Node("A", "", 0, 1)
                                  .Node("v", "from a", kRegString, 0)
@@ -142,33 +142,33 @@ TEST_F(OverlapTest, TwoWritersOfOneFileTakeTurns) {
                                  .Node("Initial", "", 0, 0)
                                  .Bytes();
   {
-    TShareRegistry a(Path(), kSize, env_a);
-    TShareRegistry b(Path(), kSize, env_b);
-    OpenOnExit release{{&a_go}};
+    TShareRegistry a(Path(), kSize, envA);
+    TShareRegistry b(Path(), kSize, envB);
+    OpenOnExit release{{&aGo}};
     ASSERT_EQ(b.AttachCount(), 2);
     a.OpenKey("Тевра-Софт\\A");
     a.WriteString("v", "from a");
     a.Flush();
-    ASSERT_TRUE(a_writing.Wait());
+    ASSERT_TRUE(aWriting.Wait());
     b.OpenKey("Тевра-Софт\\B");
     b.WriteString("v", "from b");
     b.Flush();
-    ASSERT_TRUE(b_queued.Wait()) << "b's flush did not wait for a's write";
+    ASSERT_TRUE(bQueued.Wait()) << "b's flush did not wait for a's write";
     EXPECT_EQ(LookAtFile(Path()).state, FileView::kHeldOff) << "a writes under the first-byte lock";
-    a_go.Open();
+    aGo.Open();
     ASSERT_TRUE(a.WaitForFlushes(5000));
     ASSERT_TRUE(b.WaitForFlushes(5000));
   }
-  EXPECT_EQ(Read(), snap_b);
+  EXPECT_EQ(Read(), snapB);
   for (const FileView& v : views) {
     ASSERT_NE(v.state, FileView::kMissing) << "the file was gone while a flush wrote it";
     if (v.state == FileView::kHeldOff) continue;
-    EXPECT_TRUE(v.bytes == initial || v.bytes == snap_a || v.bytes == snap_b);
+    EXPECT_TRUE(v.bytes == initial || v.bytes == snapA || v.bytes == snapB);
     EXPECT_TRUE(LoadsWhole(v.bytes));
   }
   TShareRegistry reopened(Path(), kSize, base::Env::Default());
   EXPECT_EQ(reopened.AttachCount(), 1);
-  EXPECT_EQ(SaveTree(reopened.Tree()), snap_b);
+  EXPECT_EQ(SaveTree(reopened.Tree()), snapB);
 }
 
 // A first opener loading the file while a flush writes it reads the old
@@ -176,52 +176,52 @@ TEST_F(OverlapTest, TwoWritersOfOneFileTakeTurns) {
 // waits for the lock and reads the new tree: never a part, never an empty
 // registry of its own. The writer is held before each of its steps in turn.
 TEST_F(OverlapTest, ALoadDuringAFlushReadsTheOldTreeOrWaitsForTheNew) {
-  const std::string old_file = FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("Old", "", 0, 0).Bytes();
-  const std::string new_file =
+  const std::string oldFile = FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("Old", "", 0, 0).Bytes();
+  const std::string newFile =
       FileBuilder().Node("Тевра-Софт", "", 0, 2).Node("New", "v", 1, 0).Node("Newer", "", 0, 0).Bytes();
   int steps = 0;
   {
     testing_support::TempDir d;
-    d.Write("reg.prx", old_file);
+    d.Write("reg.prx", oldFile);
     FaultEnv env(base::Env::Default());
     env.onCall = [&](Op, const std::string&) { ++steps; };
-    ASSERT_TRUE(WriteRegistryFile(env, d / "reg.prx", new_file));
+    ASSERT_TRUE(WriteRegistryFile(env, d / "reg.prx", newFile));
   }
   ASSERT_GT(steps, 2);
   for (int step = 0; step < steps; ++step) {
     testing_support::TempDir d;
     const std::string path = d / "reg.prx";
-    d.Write("reg.prx", old_file);
-    FaultEnv writer_env(base::Env::Default());
-    Gate held, go, held_off, loaded;
+    d.Write("reg.prx", oldFile);
+    FaultEnv writerEnv(base::Env::Default());
+    Gate held, go, heldOff, loaded;
     OpenOnExit release{{&go}};
     int calls = 0;
-    std::string held_at;
-    writer_env.onCall = [&](Op op, const std::string& p) {
+    std::string heldAt;
+    writerEnv.onCall = [&](Op op, const std::string& p) {
       if (calls++ != step) return;
-      held_at = std::string(OpName(op)) + " " + p;
+      heldAt = std::string(OpName(op)) + " " + p;
       held.Open();
       go.Wait();
     };
     bool written = false;
-    std::thread writer([&] { written = WriteRegistryFile(writer_env, path, new_file); });
+    std::thread writer([&] { written = WriteRegistryFile(writerEnv, path, newFile); });
     ASSERT_TRUE(held.Wait());
-    SCOPED_TRACE(held_at);
+    SCOPED_TRACE(heldAt);
 
-    FaultEnv loader_env(base::Env::Default());
-    loader_env.skipSleeps = false;
-    loader_env.onSleep = [&](int) { held_off.Open(); };
+    FaultEnv loaderEnv(base::Env::Default());
+    loaderEnv.skipSleeps = false;
+    loaderEnv.onSleep = [&](int) { heldOff.Open(); };
     std::string got, error;
     std::thread loader([&] {
       try {
-        TShareRegistry reg(path, kSize, loader_env);
+        TShareRegistry reg(path, kSize, loaderEnv);
         got = SaveTree(reg.Tree());
       } catch (const base::EError& e) {
         error = e.Message();
       }
       loaded.Open();
     });
-    EXPECT_TRUE(WaitUntil([&] { return loaded.IsOpen() || held_off.IsOpen(); }));
+    EXPECT_TRUE(WaitUntil([&] { return loaded.IsOpen() || heldOff.IsOpen(); }));
     const bool waited = !loaded.IsOpen();
     go.Open();
     loader.join();
@@ -229,12 +229,12 @@ TEST_F(OverlapTest, ALoadDuringAFlushReadsTheOldTreeOrWaitsForTheNew) {
 
     EXPECT_EQ(error, "");
     if (waited) {
-      EXPECT_EQ(got, new_file) << "a load held off by the writer reads what it wrote";
+      EXPECT_EQ(got, newFile) << "a load held off by the writer reads what it wrote";
     } else {
-      EXPECT_EQ(got, old_file);
+      EXPECT_EQ(got, oldFile);
     }
     EXPECT_TRUE(written);
-    EXPECT_EQ(d.Read("reg.prx"), new_file);
+    EXPECT_EQ(d.Read("reg.prx"), newFile);
   }
 }
 
@@ -254,9 +254,9 @@ TEST_F(OverlapTest, ALockHolderThatEndsDoesNotStopTheNextOpener) {
   // Everything that could wait for the lock runs on a thread of its own,
   // so that a fault fails the test instead of hanging it.
   Gate done;
-  std::string seen, seen_by_first;
+  std::string seen, seenByFirst;
   bool flushed = false;
-  int children_on_disk = 0;
+  int childrenOnDisk = 0;
   std::thread next([&] {
     {
       TShareRegistry second(Path(), kSize, base::Env::Default());
@@ -266,12 +266,12 @@ TEST_F(OverlapTest, ALockHolderThatEndsDoesNotStopTheNextOpener) {
       flushed = second.FlushNow();
     }
     reg->OpenKey("Тевра-Софт\\K");
-    seen_by_first = reg->Tree().Value(reg->Tree().FindChild(reg->Tree().CurrentKey(), "w"));
+    seenByFirst = reg->Tree().Value(reg->Tree().FindChild(reg->Tree().CurrentKey(), "w"));
     dead.reset();
     reg.reset();
     TShareRegistry reopened(Path(), kSize, base::Env::Default());
     reopened.OpenKey("Тевра-Софт\\K");
-    children_on_disk = reopened.Tree().ChildCount(reopened.Tree().CurrentKey());
+    childrenOnDisk = reopened.Tree().ChildCount(reopened.Tree().CurrentKey());
     done.Open();
   });
   if (!done.Wait()) {
@@ -284,8 +284,8 @@ TEST_F(OverlapTest, ALockHolderThatEndsDoesNotStopTheNextOpener) {
   next.join();
   EXPECT_EQ(seen, "before");
   EXPECT_TRUE(flushed);
-  EXPECT_EQ(seen_by_first, "after");
-  EXPECT_EQ(children_on_disk, 2);
+  EXPECT_EQ(seenByFirst, "after");
+  EXPECT_EQ(childrenOnDisk, 2);
 }
 
 }  // namespace

@@ -74,16 +74,16 @@ class ChildProcess {
     std::wstring cmd = Quote(exe);
     for (const std::string& a : args) cmd += L" " + Quote(base::Wide(a));
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    if (!::CreatePipe(&read_end, &write_end, &sa, 0)) return false;
-    reader_.reset(read_end);
-    base::UniqueKernelHandle writer(write_end);
-    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &sa, 0)) return false;
+    reader_.reset(readEnd);
+    base::UniqueKernelHandle writer(writeEnd);
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = write_end;
-    si.hStdError = write_end;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
     si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -348,46 +348,46 @@ TEST(TwoProcessTest, AFirstOpenerKilledWhileLoadingLeavesNoHalfTree) {
 TEST(TwoProcessTest, AnEarlierFlushNeverWritesOverALaterOneOfAnotherProcess) {
   testing_support::TempDir dir;
   const std::string file = dir / "order.prx";
-  const std::thread::id main_thread = std::this_thread::get_id();
+  const std::thread::id mainThread = std::this_thread::get_id();
   testing_support::FaultEnv env(base::Env::Default());
   env.skipSleeps = false;
-  testing_util::Gate first_at_file, first_go, second_queued, second_go;
-  std::atomic<bool> held_first{false};
-  std::atomic<int> background_opens{0};
+  testing_util::Gate firstAtFile, firstGo, secondQueued, secondGo;
+  std::atomic<bool> heldFirst{false};
+  std::atomic<int> backgroundOpens{0};
   env.onCall = [&](testing_support::Op op, const std::string& path) {
-    if (path != file || std::this_thread::get_id() == main_thread) return;
-    if (op == testing_support::Op::kOpenShared) ++background_opens;
-    if (op == testing_support::Op::kLock && !held_first.exchange(true)) {
-      first_at_file.Open();
-      first_go.Wait();
+    if (path != file || std::this_thread::get_id() == mainThread) return;
+    if (op == testing_support::Op::kOpenShared) ++backgroundOpens;
+    if (op == testing_support::Op::kLock && !heldFirst.exchange(true)) {
+      firstAtFile.Open();
+      firstGo.Wait();
     }
   };
   env.onSleep = [&](int) {
-    if (std::this_thread::get_id() == main_thread || second_go.IsOpen()) return;
-    second_queued.Open();
-    second_go.Wait();
+    if (std::this_thread::get_id() == mainThread || secondGo.IsOpen()) return;
+    secondQueued.Open();
+    secondGo.Wait();
   };
 
   TShareRegistry reg(file, TShareRegistry::kDefaultSize, env);
-  testing_util::OpenOnExit release{{&first_go, &second_go}};
+  testing_util::OpenOnExit release{{&firstGo, &secondGo}};
   reg.OpenKey("Тевра-Софт\\First");
   reg.WriteString("v", "first");
   reg.Flush();
-  ASSERT_TRUE(first_at_file.Wait());
+  ASSERT_TRUE(firstAtFile.Wait());
   reg.WriteString("v", "second");
   reg.Flush();
-  ASSERT_TRUE(second_queued.Wait());
-  first_go.Open();
+  ASSERT_TRUE(secondQueued.Wait());
+  firstGo.Open();
   std::string out;
   ASSERT_EQ(RunRegtool({"set", file, "Тевра-Софт\\Second", "w", "from the second"}, &out), 0)
       << out;
-  second_go.Open();
+  secondGo.Open();
   ASSERT_TRUE(reg.WaitForFlushes(5000));
 
   reg.OpenKey("Тевра-Софт\\Second");
   ASSERT_NE(reg.Tree().FindChild(reg.Tree().CurrentKey(), "w"), -1);
   EXPECT_EQ(dir.Read("order.prx"), SaveTree(reg.Tree()));
-  EXPECT_EQ(background_opens.load(), 1) << "the overtaken flush must not touch the file";
+  EXPECT_EQ(backgroundOpens.load(), 1) << "the overtaken flush must not touch the file";
 }
 
 // Two processes flush one file, one of them a helper that changes the

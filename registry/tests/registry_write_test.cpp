@@ -21,9 +21,9 @@ constexpr uint32_t kHiddenSystem = base::kAttrHidden | base::kAttrSystem;
 // A failed flush leaves the file with its bytes, its length and its
 // attributes; a backup made by the flush is a copy of the file as it was.
 TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
-  const std::string old_file =
+  const std::string oldFile =
       FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("Users", std::string(300, 'u'), 1, 0).Bytes();
-  const std::string longer = old_file + std::string(100, 'x');
+  const std::string longer = oldFile + std::string(100, 'x');
   const std::string shorter = EmptyRegistryFile();
   struct Case {
     const char* what;
@@ -49,8 +49,8 @@ TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
     testing_support::TempDir dir;
     FaultEnv env(base::Env::Default());
     const std::string path = dir / "profile.prx";
-    dir.Write("profile.prx", old_file);
-    if (c.backup) dir.Write("profile.bkp", std::string(old_file.size(), 'b'));
+    dir.Write("profile.prx", oldFile);
+    if (c.backup) dir.Write("profile.bkp", std::string(oldFile.size(), 'b'));
     ASSERT_TRUE(env.SetAttributes(path, c.attributes | base::kAttrArchive));
     c.fault(env);
     EXPECT_FALSE(WriteRegistryFile(env, path, *c.bytes));
@@ -59,8 +59,8 @@ TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
     ASSERT_TRUE(env.GetAttributes(path, &attributes));
     EXPECT_EQ(attributes & (kHiddenSystem | base::kAttrReadOnly), c.attributes);
     env.SetAttributes(path, base::kAttrArchive);
-    EXPECT_EQ(dir.Read("profile.prx"), old_file);
-    EXPECT_EQ(dir.Read("profile.bkp"), c.backup ? std::string(old_file.size(), 'b') : old_file);
+    EXPECT_EQ(dir.Read("profile.prx"), oldFile);
+    EXPECT_EQ(dir.Read("profile.bkp"), c.backup ? std::string(oldFile.size(), 'b') : oldFile);
     EXPECT_FALSE(env.Saw(Op::kOpenWrite, ""));
   }
 }

@@ -82,14 +82,14 @@ TEST(ShareMemTest, FreeOfTheHighestBlockLowersTheMark) {
   TShareMemManager& h = b.heap;
   void* a = h.Alloc(10);
   void* c = h.Alloc(20);
-  void* c_was = c;
+  void* cWas = c;
   std::memset(c, 0x55, 20);
   h.Free(c);
   EXPECT_EQ(c, nullptr);
   EXPECT_EQ(h.HighWaterMark(), 9);
   EXPECT_EQ(h.FreeBytes(), 3000 - 10);
-  EXPECT_EQ(static_cast<uint8_t*>(c_was)[5], 0) << "freed blocks are zero-filled";
-  EXPECT_EQ(h.Alloc(5), c_was) << "the next block takes the freed place";
+  EXPECT_EQ(static_cast<uint8_t*>(cWas)[5], 0) << "freed blocks are zero-filled";
+  EXPECT_EQ(h.Alloc(5), cWas) << "the next block takes the freed place";
   // A pointer into a block (not its start) is ignored.
   void* inside = static_cast<uint8_t*>(a) + 1;
   h.Free(inside);

@@ -50,7 +50,7 @@ std::string BuildPackage(const std::vector<Member>& members) {
   for (const Member& m : members) {
     package::ZipMember z{base::AnsiToOem(m.name), m.time, m.attributes};
     if (!m.name.empty() && m.name.back() == '\\') {
-      z.external_attributes = base::kAttrDirectory;
+      z.externalAttributes = base::kAttrDirectory;
       zip.AddFolder(z);
     } else {
       zip.AddBytes(z, m.data);

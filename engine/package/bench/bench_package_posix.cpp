@@ -124,7 +124,7 @@ bool MakePackage(const std::string& path, Fill fill) {
 struct Measure {
   double seconds = 0;
   double cpu = 0;
-  long peak_kb = 0;
+  long peakKb = 0;
   int status = 0;
 };
 
@@ -148,7 +148,7 @@ Measure Run(const std::vector<std::string>& argv, const std::string& dir) {
   ::wait4(pid, &status, 0, &ru);
   m.seconds = Seconds(start, Clock::now());
   m.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  m.peak_kb = ru.ru_maxrss;
+  m.peakKb = ru.ru_maxrss;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   return m;
 }
@@ -213,7 +213,7 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
       }
       if (t.best.seconds == 0 || m.seconds < t.best.seconds) t.best.seconds = m.seconds;
       if (t.best.cpu == 0 || m.cpu < t.best.cpu) t.best.cpu = m.cpu;
-      t.best.peak_kb = std::max(t.best.peak_kb, m.peak_kb);
+      t.best.peakKb = std::max(t.best.peakKb, m.peakKb);
     }
   }
   RemoveTree(scratch);
@@ -221,7 +221,7 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
               "CPU s", "peak memory");
   for (const Tool& t : tools) {
     std::printf("%-18s %9.3f %10.1f %9.3f %9.1f MB\n", t.name, t.best.seconds,
-                total / 1048576.0 / t.best.seconds, t.best.cpu, t.best.peak_kb / 1024.0);
+                total / 1048576.0 / t.best.seconds, t.best.cpu, t.best.peakKb / 1024.0);
   }
   const double ours = tools[0].best.seconds;
   double fastest = 1e9;
@@ -233,7 +233,7 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
   std::printf("goal (at least as fast as the fastest reference): %s\n",
               ours <= fastest ? "met" : "NOT met");
   std::printf("goal (peak memory under 16 MB): %s\n",
-              tools[0].best.peak_kb < 16 * 1024 ? "met" : "NOT met");
+              tools[0].best.peakKb < 16 * 1024 ? "met" : "NOT met");
 }
 
 // The system's files for reading; folders and written files only pretend,

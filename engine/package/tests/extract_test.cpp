@@ -69,14 +69,14 @@ TEST_F(ExtractTest, DotDotSpecDropsTheFirstFolderLevel) {
   // totals of what matched last.
   EXPECT_EQ(notes[0].name, Package());
   EXPECT_EQ(notes[0].size, 3000u + 100 + 4);
-  EXPECT_EQ(notes[0].entry_code, kNotifyPackageTotals);
+  EXPECT_EQ(notes[0].entryCode, kNotifyPackageTotals);
   EXPECT_EQ(notes[1].name, dir_ / "F\\Bin\\a.exe");
   EXPECT_EQ(notes[1].size, 3000u);
   EXPECT_EQ(notes[1].attributes, 0x20u);
-  EXPECT_EQ(notes[2].entry_code, kNotifyMemberDone);
+  EXPECT_EQ(notes[2].entryCode, kNotifyMemberDone);
   EXPECT_EQ(notes[3].name, Package());
   EXPECT_EQ(notes[3].size, 3000u);
-  EXPECT_EQ(notes[3].date_time, 0xFFFFFFFFu);
+  EXPECT_EQ(notes[3].dateTime, 0xFFFFFFFFu);
 }
 
 TEST_F(ExtractTest, FullPathsWildcardsAndFolders) {
@@ -113,17 +113,17 @@ TEST(ExtractLarge, MembersLargerThanEveryBufferComeOutWhole) {
 TEST_F(ExtractTest, BeforeExtractKeepsExistingFiles) {
   dir_.Write("F\\Bin\\a.exe", "existing");
   int asked = 0;
-  std::string asked_about;
+  std::string askedAbout;
   auto keep = [&](ZipEntryInfo& e) {
     ++asked;
-    asked_about = e.Name;
+    askedAbout = e.Name;
     return false;
   };
   Notes notes;
   // Skipped, yet counted and reported done, with method 9.
   EXPECT_EQ(Extract(dir_ / "F", "..\\Common\\Bin\\a.exe", &notes, keep), 1);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(asked_about, dir_ / "F\\Bin\\a.exe");
+  EXPECT_EQ(askedAbout, dir_ / "F\\Bin\\a.exe");
   EXPECT_EQ(dir_.Read("F\\Bin\\a.exe"), "existing");
   EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin,
                                                 kNotifyMemberSkipped, kNotifyMemberDone, kNotifySummary}));
@@ -162,7 +162,7 @@ TEST(ExtractEscape, NamesLeavingTheDestinationAreRefused) {
     EXPECT_FALSE(asked);
     ASSERT_EQ(notes.size(), 4u);
     EXPECT_EQ(notes[2].code, kWriteError);
-    EXPECT_EQ(notes[2].entry_code, kNotifyMemberFailed);
+    EXPECT_EQ(notes[2].entryCode, kNotifyMemberFailed);
     // The loop ended there; the folder around the destination is untouched.
     std::vector<base::DirEntry> top, inside;
     Env().ListDir(dir.Path(), &top);
@@ -252,12 +252,12 @@ TEST(ExtractDamage, DamagedMembersGiveTheirCodes) {
       EXPECT_EQ(n, kFatal);
       EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin, kNotifyMemberDone,
                                                     kNotifyMemberBegin, kFatal}));
-      EXPECT_EQ(notes.back().entry_code, k.code);
+      EXPECT_EQ(notes.back().entryCode, k.code);
     } else {
       EXPECT_EQ(n, 1);
       EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin, kNotifyMemberDone,
                                                     kNotifyMemberBegin, k.code, kNotifySummary}));
-      EXPECT_EQ(notes[4].entry_code, kNotifyMemberFailed);
+      EXPECT_EQ(notes[4].entryCode, kNotifyMemberFailed);
     }
     // The file the member was to replace stays as it was, and nothing
     // partial or temporary is left beside it.
@@ -330,7 +330,7 @@ TEST(ExtractIo, WriteAndReadFailures) {
     EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "unread", "*.*", Recorder(&notes), nullptr, nullptr),
               kFatal);
     EXPECT_EQ(notes.back().code, kFatal);
-    EXPECT_EQ(notes.back().entry_code, kReadError);
+    EXPECT_EQ(notes.back().entryCode, kReadError);
     EXPECT_FALSE(Env().FileExists(dir / "unread\\a\\big.txt"));
   }
 }
@@ -352,7 +352,7 @@ TEST(ExtractInterrupted, OnlyCompleteMembersLieUnderTheirNames) {
     int whileWritten = 0;
     bool targetSeen = false;
     FakeHost host;
-    host.on_dispatch = [&] {
+    host.onDispatch = [&] {
       if (!Env().FileExists(scratch)) return;
       ++whileWritten;
       if (Env().FileExists(target)) targetSeen = true;
@@ -419,20 +419,20 @@ TEST(ExtractProgress, PercentOfPackedBytesThenHundred) {
 TEST(ExtractProgress, AbortByTheWindowOrTheKey) {
   TempDir dir;
   dir.Write("_setup.dat", BuildPackage({{"a.txt", Text(400000, 'a')}, {"b.txt", "b"}}));
-  for (bool by_key : {false, true}) {
-    SCOPED_TRACE(by_key ? "key" : "window");
+  for (bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "key" : "window");
     PackageReader reader(base::Env::Default());
     FakeHost host;
-    if (by_key) {
-      host.key_held = true;
+    if (byKey) {
+      host.keyHeld = true;
     } else {
-      host.refuse_call = 1;  // the window answers 0xFFFF to the second value
+      host.refuseCall = 1;  // the window answers 0xFFFF to the second value
     }
     Notes notes;
     const int32_t n = reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", Recorder(&notes), nullptr, &host);
     EXPECT_EQ(n, kFatal);
     EXPECT_EQ(notes.back().code, kFatal);
-    EXPECT_EQ(notes.back().entry_code, kAborted);
+    EXPECT_EQ(notes.back().entryCode, kAborted);
     EXPECT_FALSE(Env().FileExists(dir / "out\\a.txt"));
     EXPECT_FALSE(Env().FileExists(dir / "out\\b.txt"));
   }
@@ -445,7 +445,7 @@ TEST(ExtractReentry, ASecondExtractionWhileOneRunsIsRefused) {
   PackageReader reader(env);
   FakeHost host;
   std::vector<int32_t> nested;
-  host.on_dispatch = [&] {
+  host.onDispatch = [&] {
     if (nested.size() < 2) {
       nested.push_back(reader.ExtractMember(dir / "_setup.dat", dir / "nested", "b.txt", nullptr, nullptr, nullptr));
     }

@@ -87,7 +87,7 @@ void ExpectMember(const std::string& package, const MemberCase& c) {
     EXPECT_EQ(n, 0);
     EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin,
                                                   c.result, kNotifySummary}));
-    EXPECT_EQ(notes[2].entry_code, kNotifyMemberFailed);
+    EXPECT_EQ(notes[2].entryCode, kNotifyMemberFailed);
     EXPECT_FALSE(written);
   }
 }

@@ -67,15 +67,15 @@ std::string AssemblePackage(const std::vector<RawMember>& members) {
   std::string out, directory;
   for (const RawMember& m : members) {
     zip::MemberFields f;
-    f.version_made_by = 20;  // host MS-DOS
-    f.version_needed = 20;
+    f.versionMadeBy = 20;  // host MS-DOS
+    f.versionNeeded = 20;
     f.method = m.method;
-    f.date_time = dos;
+    f.dateTime = dos;
     f.crc = m.crc;
-    f.packed_size = static_cast<uint32_t>(m.packed.size());
+    f.packedSize = static_cast<uint32_t>(m.packed.size());
     f.size = m.size;
-    f.external_attributes = 0x20;
-    f.local_header_offset = static_cast<uint32_t>(out.size());
+    f.externalAttributes = 0x20;
+    f.localHeaderOffset = static_cast<uint32_t>(out.size());
     zip::AppendLocalHeader(&out, f, m.name);
     out += m.packed;
     zip::AppendCentralHeader(&directory, f, m.name);
@@ -105,19 +105,19 @@ std::string BuildPackage(const std::vector<Item>& items, int level) {
 Layout LayoutOf(const std::string& z) {
   Layout l;
   const auto* p = reinterpret_cast<const uint8_t*>(z.data());
-  l.end_record = z.size() - zip::end::kSize;
+  l.endRecord = z.size() - zip::end::kSize;
   zip::EndRecord end;
-  EXPECT_TRUE(zip::ParseEndRecord(p + l.end_record, &end));
-  l.directory = end.directory_offset;
+  EXPECT_TRUE(zip::ParseEndRecord(p + l.endRecord, &end));
+  l.directory = end.directoryOffset;
   size_t pos = l.directory;
   for (int i = 0; i < end.entries; ++i) {
     zip::MemberFields f;
     uint16_t n, e, c;
     EXPECT_TRUE(zip::ParseCentralHeader(p + pos, &f, &n, &e, &c));
     l.central.push_back(pos);
-    l.local.push_back(f.local_header_offset);
-    const uint8_t* lh = p + f.local_header_offset;
-    l.data.push_back(f.local_header_offset + zip::local::kSize + zip::Get16(lh + zip::local::kNameLength) +
+    l.local.push_back(f.localHeaderOffset);
+    const uint8_t* lh = p + f.localHeaderOffset;
+    l.data.push_back(f.localHeaderOffset + zip::local::kSize + zip::Get16(lh + zip::local::kNameLength) +
                      zip::Get16(lh + zip::local::kExtraLength));
     pos += zip::central::kSize + n + e + c;
   }

@@ -44,7 +44,7 @@ std::string AssemblePackage(const std::vector<RawMember>& members);
 
 // Where the records of a well-formed package are.
 struct Layout {
-  size_t end_record = 0;         // offset of the end record
+  size_t endRecord = 0;         // offset of the end record
   size_t directory = 0;          // offset of the central directory
   std::vector<size_t> central;   // offset of each central header
   std::vector<size_t> local;     // offset of each local header
@@ -75,27 +75,27 @@ class FakeHost : public ExtractHost {
  public:
   std::vector<int> progress;        // every value sent
   int dispatches = 0;
-  int refuse_call = -1;             // SendProgress answers false to this call (0-based)
-  bool key_held = false;
-  std::function<void()> on_dispatch;
+  int refuseCall = -1;             // SendProgress answers false to this call (0-based)
+  bool keyHeld = false;
+  std::function<void()> onDispatch;
 
   void DispatchMessages() override {
     ++dispatches;
-    if (on_dispatch) on_dispatch();
+    if (onDispatch) onDispatch();
   }
   bool SendProgress(int percent) override {
     progress.push_back(percent);
-    return static_cast<int>(progress.size()) - 1 != refuse_call;
+    return static_cast<int>(progress.size()) - 1 != refuseCall;
   }
-  bool AbortRequested() override { return key_held; }
+  bool AbortRequested() override { return keyHeld; }
 };
 
 // One notification as the callback saw it.
 struct Note {
   int32_t code;
-  int32_t entry_code;
+  int32_t entryCode;
   std::string name;
-  uint32_t size, packed, attributes, date_time;
+  uint32_t size, packed, attributes, dateTime;
   uint16_t method;
   uint8_t ratio;
 };

@@ -26,21 +26,21 @@ constexpr UINT kNestedMessage = WM_APP + 1;
 struct WindowState {
   PackageReader* reader = nullptr;
   std::vector<int> percents;
-  int refuse_call = -1;
-  std::string package, nested_dest;
+  int refuseCall = -1;
+  std::string package, nestedDest;
   std::vector<int32_t> nested;
 };
-WindowState* g_state = nullptr;
+WindowState* gState = nullptr;
 
 LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_COMMAND && wparam == kCommand) {
-    g_state->percents.push_back(static_cast<int>(lparam));
-    return static_cast<int>(g_state->percents.size()) - 1 == g_state->refuse_call ? 0xFFFF : 0;
+    gState->percents.push_back(static_cast<int>(lparam));
+    return static_cast<int>(gState->percents.size()) - 1 == gState->refuseCall ? 0xFFFF : 0;
   }
   if (msg == kNestedMessage) {
     // A handler run by the reader's own message pumping calls it again.
-    g_state->nested.push_back(
-        ExtractMember(*g_state->reader, g_state->package, g_state->nested_dest, "b.txt", nullptr, nullptr,
+    gState->nested.push_back(
+        ExtractMember(*gState->reader, gState->package, gState->nestedDest, "b.txt", nullptr, nullptr,
                       nullptr, 0));
     return 0;
   }
@@ -50,7 +50,7 @@ LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
 class PackageWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_state = &state_;
+    gState = &state_;
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
@@ -64,11 +64,11 @@ class PackageWindow : public ::testing::Test {
     dir_.Write("_setup.dat", BuildPackage({{"a.txt", big}, {"b.txt", "b"}}));
     state_.package = dir_ / "_setup.dat";
     state_.reader = &reader_;
-    state_.nested_dest = dir_ / "nested";
+    state_.nestedDest = dir_ / "nested";
   }
   void TearDown() override {
     ::DestroyWindow(window_);
-    g_state = nullptr;
+    gState = nullptr;
   }
 
   TempDir dir_;
@@ -91,21 +91,21 @@ TEST_F(PackageWindow, ProgressGoesToTheWindowAndMessagesAreDispatched) {
 }
 
 TEST_F(PackageWindow, AnAnswerOfFFFFStopsTheExtraction) {
-  state_.refuse_call = 1;
+  state_.refuseCall = 1;
   std::vector<Note> notes;
   EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, window_, kCommand), kFatal);
-  EXPECT_EQ(notes.back().entry_code, kAborted);
+  EXPECT_EQ(notes.back().entryCode, kAborted);
   EXPECT_EQ(state_.percents.size(), 2u);
   EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
 }
 
 // The key rule over a scripted key state: asked only without a window and
 // for a command id that is a virtual-key code.
-int g_asked_key = -1;
-bool g_key_held = false;
+int gAskedKey = -1;
+bool gKeyHeld = false;
 bool ScriptedKeyDown(int vk) {
-  g_asked_key = vk;
-  return g_key_held;
+  gAskedKey = vk;
+  return gKeyHeld;
 }
 
 TEST_F(PackageWindow, TheAbortKeyRule) {
@@ -125,17 +125,17 @@ TEST_F(PackageWindow, TheAbortKeyRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "window " << c.window << ", command " << c.command << ", held " << c.held);
     WindowExtractHost host(c.window ? window_ : nullptr, c.command, ScriptedKeyDown);
-    g_asked_key = -1;
-    g_key_held = c.held;
+    gAskedKey = -1;
+    gKeyHeld = c.held;
     EXPECT_EQ(host.AbortRequested(), c.abort);
-    EXPECT_EQ(g_asked_key, c.asked);
+    EXPECT_EQ(gAskedKey, c.asked);
   }
   // Through the reader: a held key stops the extraction at the first refill.
   WindowExtractHost host(nullptr, VK_F12, ScriptedKeyDown);
-  g_key_held = true;
+  gKeyHeld = true;
   std::vector<Note> notes;
   EXPECT_EQ(reader_.ExtractMember(state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, &host), kFatal);
-  EXPECT_EQ(notes.back().entry_code, kAborted);
+  EXPECT_EQ(notes.back().entryCode, kAborted);
   EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
 }
 
@@ -159,7 +159,7 @@ TEST_F(PackageWindow, WithoutAWindowTheHeldKeyStops) {
   std::vector<Note> notes;
   EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, nullptr, key),
             kFatal);
-  EXPECT_EQ(notes.back().entry_code, kAborted);
+  EXPECT_EQ(notes.back().entryCode, kAborted);
   EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
   // Released: the extraction runs through.
   in.ki.dwFlags = KEYEVENTF_KEYUP;

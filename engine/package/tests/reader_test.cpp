@@ -223,35 +223,35 @@ TEST(PackageReader, DamagedDirectories) {
       {"end record cut off", [](std::string* z) { z->resize(z->size() - 1); }, kDamagedArchive},
       {"only the first header", [&](std::string* z) { z->resize(l.local[1]); }, kDamagedArchive},
       {"directory offset past the end",
-       [&](std::string* z) { Put32At(z, l.end_record + zip::end::kDirectoryOffset, 0x7FFFFFF0); },
+       [&](std::string* z) { Put32At(z, l.endRecord + zip::end::kDirectoryOffset, 0x7FFFFFF0); },
        kDamagedArchive},
       {"directory overlapping the end record",
        [&](std::string* z) {
-         Put32At(z, l.end_record + zip::end::kDirectorySize, uint32_t(l.end_record - l.directory + 1));
+         Put32At(z, l.endRecord + zip::end::kDirectorySize, uint32_t(l.endRecord - l.directory + 1));
        },
        kDamagedArchive},
       {"more entries than the directory holds",
        [&](std::string* z) {
-         Put16At(z, l.end_record + zip::end::kEntries, 200);
-         Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 200);
+         Put16At(z, l.endRecord + zip::end::kEntries, 200);
+         Put16At(z, l.endRecord + zip::end::kEntriesOnDisk, 200);
        },
        kDamagedArchive},
       {"end record counts fewer members than the directory holds",
        [&](std::string* z) {
-         Put16At(z, l.end_record + zip::end::kEntries, 3);
-         Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3);
+         Put16At(z, l.endRecord + zip::end::kEntries, 3);
+         Put16At(z, l.endRecord + zip::end::kEntriesOnDisk, 3);
        },
        kDamagedArchive},
       {"count and directory size both left short of the last member",
        [&](std::string* z) {
-         Put16At(z, l.end_record + zip::end::kEntries, 3);
-         Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3);
-         Put32At(z, l.end_record + zip::end::kDirectorySize, uint32_t(l.central[3] - l.directory));
+         Put16At(z, l.endRecord + zip::end::kEntries, 3);
+         Put16At(z, l.endRecord + zip::end::kEntriesOnDisk, 3);
+         Put32At(z, l.endRecord + zip::end::kDirectorySize, uint32_t(l.central[3] - l.directory));
        },
        kDamagedArchive},
       {"entry counts that disagree",
-       [&](std::string* z) { Put16At(z, l.end_record + zip::end::kEntriesOnDisk, 3); }, kDamagedArchive},
-      {"multi-disk archive", [&](std::string* z) { Put16At(z, l.end_record + zip::end::kDiskNumber, 1); },
+       [&](std::string* z) { Put16At(z, l.endRecord + zip::end::kEntriesOnDisk, 3); }, kDamagedArchive},
+      {"multi-disk archive", [&](std::string* z) { Put16At(z, l.endRecord + zip::end::kDiskNumber, 1); },
        kDamagedArchive},
       {"central signature broken", [&](std::string* z) { (*z)[l.central[2]] = 'X'; }, kDamagedArchive},
       {"name length beyond the directory",
@@ -300,8 +300,8 @@ std::string AsZip64(std::string zip, uint64_t entries, bool markers) {
   zip::Append32(&zip, 0);
   append64(entries);
   append64(entries);
-  append64(end.directory_size);
-  append64(end.directory_offset);
+  append64(end.directorySize);
+  append64(end.directoryOffset);
   zip::Append32(&zip, 0x07064B50);  // ZIP64 locator
   zip::Append32(&zip, 0);
   append64(record);
@@ -312,8 +312,8 @@ std::string AsZip64(std::string zip, uint64_t entries, bool markers) {
   const uint16_t count = markers || entries > 0xFFFF ? 0xFFFF : uint16_t(entries);
   zip::Append16(&zip, count);
   zip::Append16(&zip, count);
-  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directory_size);
-  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directory_offset);
+  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directorySize);
+  zip::Append32(&zip, markers ? 0xFFFFFFFFu : end.directoryOffset);
   zip::Append16(&zip, 0);
   return zip;
 }
@@ -337,9 +337,9 @@ TEST(PackageReader, Zip64PackagesAreRefused) {
       Put32At(&member64, c + f, 0xFFFFFFFFu);
     }
     Put16At(&member64, c + zip::central::kExtraLength, uint16_t(extra.size()));
-    const size_t name_end =
+    const size_t nameEnd =
         c + zip::central::kSize + zip::Get16(reinterpret_cast<const uint8_t*>(member64.data()) + c + zip::central::kNameLength);
-    member64.insert(name_end, extra);
+    member64.insert(nameEnd, extra);
     const size_t end = member64.size() - zip::end::kSize;
     Put32At(&member64, end + zip::end::kDirectorySize,
             testing_package::Get32At(member64, end + zip::end::kDirectorySize) + uint32_t(extra.size()));

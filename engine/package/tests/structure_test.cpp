@@ -121,7 +121,7 @@ TEST(PackageStructure, DamagedRecordsAreFoundWithoutDecoding) {
        [&](std::string* z) { both16(z, 1, zip::central::kFlags, zip::local::kFlags, zip::kFlagEncrypted); },
        kEncrypted, second},
       {"directory damaged",
-       [&](std::string* z) { Put32At(z, l.end_record + zip::end::kDirectoryOffset, 1); }, kDamagedArchive, ""},
+       [&](std::string* z) { Put32At(z, l.endRecord + zip::end::kDirectoryOffset, 1); }, kDamagedArchive, ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -29,7 +29,7 @@ struct Figure {
   int64_t ticks = 0;
   int64_t calls = 0;
 };
-std::map<std::string, Figure> g_figures;
+std::map<std::string, Figure> gFigures;
 std::mutex g_figuresMutex;  // the copy run's second thread times its calls too
 
 class Clock {
@@ -37,7 +37,7 @@ class Clock {
   Clock(base::Env& env, const char* what) : env_(env), what_(what), start_(env.NowUtc()) {}
   ~Clock() {
     std::lock_guard<std::mutex> lock(g_figuresMutex);
-    Figure& f = g_figures[what_];
+    Figure& f = gFigures[what_];
     f.ticks += env_.NowUtc() - start_;
     ++f.calls;
   }
@@ -198,7 +198,7 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("  window: dispatching %8.0f ms\n", Ms(windowTimes.dispatch));
       std::printf("  window: progress    %8.0f ms\n", Ms(windowTimes.progress));
       std::printf("file calls:\n");
-      for (const auto& [what, f] : g_figures) {
+      for (const auto& [what, f] : gFigures) {
         std::printf("  %-20s %8.0f ms %7lld calls\n", what.c_str(), Ms(f.ticks),
                     static_cast<long long>(f.calls));
       }

@@ -48,9 +48,9 @@ std::vector<Listed> Walk(const std::string& bytes) {
     ADD_FAILURE() << "no end record at the end";
     return out;
   }
-  EXPECT_EQ(end.entries, end.entries_on_disk);
-  EXPECT_EQ(size_t(end.directory_offset) + end.directory_size + zip::end::kSize, bytes.size());
-  size_t pos = end.directory_offset;
+  EXPECT_EQ(end.entries, end.entriesOnDisk);
+  EXPECT_EQ(size_t(end.directoryOffset) + end.directorySize + zip::end::kSize, bytes.size());
+  size_t pos = end.directoryOffset;
   for (int i = 0; i < end.entries; ++i) {
     Listed l;
     uint16_t n, e, c;
@@ -62,19 +62,19 @@ std::vector<Listed> Walk(const std::string& bytes) {
     pos += zip::central::kSize + n + e + c;
     zip::MemberFields lf;
     uint16_t ln, le;
-    EXPECT_TRUE(zip::ParseLocalHeader(p + l.f.local_header_offset, &lf, &ln, &le));
+    EXPECT_TRUE(zip::ParseLocalHeader(p + l.f.localHeaderOffset, &lf, &ln, &le));
     EXPECT_EQ(lf.crc, l.f.crc);
-    EXPECT_EQ(lf.packed_size, l.f.packed_size);
+    EXPECT_EQ(lf.packedSize, l.f.packedSize);
     EXPECT_EQ(lf.method, l.f.method);
-    EXPECT_EQ(bytes.substr(l.f.local_header_offset + zip::local::kSize, ln), l.name);
-    std::string_view packed(bytes.data() + l.f.local_header_offset + zip::local::kSize + ln + le,
-                            l.f.packed_size);
+    EXPECT_EQ(bytes.substr(l.f.localHeaderOffset + zip::local::kSize, ln), l.name);
+    std::string_view packed(bytes.data() + l.f.localHeaderOffset + zip::local::kSize + ln + le,
+                            l.f.packedSize);
     l.data = l.f.method == zip::kMethodDeflated ? Inflate(packed, l.f.size) : std::string(packed);
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(l.data.data()), uInt(l.data.size())), l.f.crc)
         << l.name;
     out.push_back(std::move(l));
   }
-  EXPECT_EQ(pos, size_t(end.directory_offset) + end.directory_size);
+  EXPECT_EQ(pos, size_t(end.directoryOffset) + end.directorySize);
   return out;
 }
 
@@ -166,8 +166,8 @@ TEST(Mkdist, BuildsTheDistribution) {
       EXPECT_EQ(members[i].f.method, expected[i].method);
     }
     EXPECT_EQ(members[i].f.Host(), zip::kHostMsDos);
-    EXPECT_EQ(members[i].f.external_attributes, expected[i].attributes);
-    EXPECT_EQ(members[i].f.date_time, dos);
+    EXPECT_EQ(members[i].f.externalAttributes, expected[i].attributes);
+    EXPECT_EQ(members[i].f.dateTime, dos);
     EXPECT_EQ(members[i].f.flags, 0);
     EXPECT_EQ(members[i].data, expected[i].data);
   }
