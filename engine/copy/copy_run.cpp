@@ -25,22 +25,6 @@ bool StartsWithText(const std::string& s, const char* prefix) {
 // The integer nearest to x, halves to the even neighbour.
 int64_t Nearest(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
-// Adds the wall time of a scope to a figure (when timing is on).
-class Timed {
- public:
-  Timed(base::Env& env, int64_t* figure) : env_(env), figure_(figure) {
-    if (figure_) start_ = env_.NowUtc();
-  }
-  ~Timed() {
-    if (figure_) *figure_ += env_.NowUtc() - start_;
-  }
-
- private:
-  base::Env& env_;
-  int64_t* figure_;
-  int64_t start_ = 0;
-};
-
 // Removes a file on the way out unless released.
 class RemoveUnlessKept {
  public:
@@ -246,8 +230,8 @@ bool TCopyRun::Run() {
       jobs[static_cast<size_t>(i)] = {m.FileName, base::IncludeTrailingBackslash(SectionFolder(m)) + rel};
     }
     prefetch = std::make_unique<MemberPrefetch>(env_, run_.PackagePath, std::move(jobs), timeRule);
-    reader_.SetPreparedLookup([&prefetch](const std::string& target, bool* inPlace, std::string* file) {
-      return prefetch->Take(target, inPlace, file);
+    reader_.SetPreparedLookup([&prefetch](const std::string& target, std::string* file) {
+      return prefetch->Take(target, file);
     });
   }
   for (int i = 0; i < members_.Count(); ++i) {

@@ -80,6 +80,23 @@ struct CopyTimes {
   int64_t bases = 0;     // the quarterly databases
 };
 
+// Adds the wall time of a scope to a figure (when timing is on: a null
+// figure times nothing).
+class Timed {
+ public:
+  Timed(base::Env& env, int64_t* figure) : env_(env), figure_(figure) {
+    if (figure_) start_ = env_.NowUtc();
+  }
+  ~Timed() {
+    if (figure_) *figure_ += env_.NowUtc() - start_;
+  }
+
+ private:
+  base::Env& env_;
+  int64_t* figure_;
+  int64_t start_ = 0;
+};
+
 class TCopyRun {
  public:
   // `reader` is the run's own, made with `env`; `log` gets the package

@@ -23,7 +23,6 @@ MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, std::vec
       jobs_(std::move(jobs)),
       states_(jobs_.size(), State::kOpen),
       files_(jobs_.size()),
-      inPlace_(jobs_.size()),
       percents_(jobs_.size()),
       ownReader_(env),
       timeRule_(std::move(timeRule)) {
@@ -70,7 +69,6 @@ void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
   // passes over the names of the package's members.
   const std::string& target = jobs_[index].target;
   const std::string& name = jobs_[index].name;
-  const bool inPlace = false;
   const std::string file = base::ScratchNameBeside(env_, target, [&](const std::string& suffix) {
     return names_.count(package::MaskKey(name + suffix)) != 0;
   });
@@ -89,7 +87,6 @@ void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
     } else {
       states_[index] = State::kReady;
       files_[index] = file;
-      inPlace_[index] = inPlace;
       ++prepared_;
       // Passed over, or stopped, while it was decoded.
       if (stop_ || (reached_ && index < current_)) Discard(index);
@@ -176,14 +173,13 @@ void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
   }
 }
 
-bool MemberPrefetch::Take(const std::string& target, bool* inPlace, std::string* file) {
+bool MemberPrefetch::Take(const std::string& target, std::string* file) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!reached_ || current_ >= jobs_.size() || states_[current_] != State::kReady ||
       jobs_[current_].target != target) {
     return false;
   }
   *file = files_[current_];
-  *inPlace = inPlace_[current_];
   files_[current_].clear();
   states_[current_] = State::kTaken;
   ++taken_;

@@ -57,7 +57,7 @@ class MemberPrefetch {
   // The lookup for the run's reader (package::PreparedLookup): the prepared
   // file of the job reached, when it is ready and its target is `target`.
   // It is then the run's.
-  bool Take(const std::string& target, bool* inPlace, std::string* file);
+  bool Take(const std::string& target, std::string* file);
 
   // Counts, for the benchmark and tests.
   int Prepared() const;
@@ -81,7 +81,6 @@ class MemberPrefetch {
   std::unordered_set<std::string> names_;  // package::MaskKey of every job's name
   std::vector<State> states_;
   std::vector<std::string> files_;   // a ready job's file, a scratch file beside its target
-  std::vector<bool> inPlace_;        // ... its target (never: see PrepareJob)
   std::vector<int> percents_;        // how far the decoding of each job is
   int shown_ = -1;                   // the current job's percent last shown
   package::PackageReader ownReader_;    // the window thread's, for its work ahead

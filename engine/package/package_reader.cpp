@@ -789,14 +789,11 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
       if (!base::ForceDirectories(env_, target)) r = kWriteError;
     } else {
       std::string prepared;
-      bool inPlace = false;
-      const bool ready = preparedLookup_ && preparedLookup_(target, &inPlace, &prepared);
+      const bool ready = preparedLookup_ && preparedLookup_(target, &prepared);
       // One look at the destination serves the before-extract question and
       // the way the file is written.
       uint32_t attributes = 0;
-      if (ready && inPlace) {
-        run.Complete();  // written where nothing was
-      } else if (const bool exists = env_.GetAttributes(target, &attributes);
+      if (const bool exists = env_.GetAttributes(target, &attributes);
                  before && exists && !(attributes & base::kAttrDirectory) && !before(entry)) {
         skipped = true;
         if (ready) env_.RemoveFile(prepared);

@@ -111,12 +111,9 @@ using BeforeExtractCallback = std::function<bool(ZipEntryInfo& entry)>;
 using FileTimeRule = std::function<std::optional<base::FileTime>(const ZipEntryInfo& entry)>;
 // Content decoded ahead of its extraction (see PrepareMember), taken for a
 // file member's destination before anything else is done with it. True
-// when the complete, checked content is ready: either written at the
-// destination itself, which did not exist (*inPlace; the member counts as
-// written), or waiting in *file beside it, to take its place if the
-// before-extract question lets it (else it is removed).
-using PreparedLookup =
-    std::function<bool(const std::string& target, bool* inPlace, std::string* file)>;
+// when the complete, checked content waits in *file beside it, to take its
+// place if the before-extract question lets it (else it is removed).
+using PreparedLookup = std::function<bool(const std::string& target, std::string* file)>;
 
 // The window side of an extraction. The reader calls it while it decodes:
 // at every 4096-byte refill of its input and once before each member.

@@ -10,22 +10,6 @@ const ui::Color kGrey = RGB(0x80, 0x80, 0x80);
 // The timer that puts the last change on the screen.
 constexpr UINT_PTR kRepaintTimer = 1;
 
-// Adds the wall time of a scope to a figure (when timing is on).
-class Timed {
- public:
-  Timed(base::Env& env, int64_t* figure) : env_(env), figure_(figure) {
-    if (figure_) start_ = env_.NowUtc();
-  }
-  ~Timed() {
-    if (figure_) *figure_ += env_.NowUtc() - start_;
-  }
-
- private:
-  base::Env& env_;
-  int64_t* figure_;
-  int64_t start_ = 0;
-};
-
 }  // namespace
 
 package::WindowExtractHost TProgressForm::Host::Window() const {

@@ -1,5 +1,5 @@
-// Members decoded ahead: where each goes (in place where nothing was,
-// beside an existing file), what the run takes, and that nothing it does
+// Members decoded ahead: where each goes (into a scratch file
+// beside its destination), what the run takes, and that nothing it does
 // not take is left, whichever way the run ends.
 #include "engine/copy/prefetch.h"
 
@@ -60,20 +60,17 @@ TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
   // first is the run's own).
   p.Reach(0, nullptr, nullptr);
   WaitPrepared(p, 3);
-  bool inPlace = false;
   std::string file;
-  EXPECT_FALSE(p.Take(jobs_[0].target, &inPlace, &file));
+  EXPECT_FALSE(p.Take(jobs_[0].target, &file));
   p.Reach(1, nullptr, nullptr);
-  EXPECT_FALSE(p.Take(jobs_[2].target, &inPlace, &file));  // not the job reached
-  ASSERT_TRUE(p.Take(jobs_[1].target, &inPlace, &file));
-  EXPECT_FALSE(inPlace);
+  EXPECT_FALSE(p.Take(jobs_[2].target, &file));  // not the job reached
+  ASSERT_TRUE(p.Take(jobs_[1].target, &file));
   EXPECT_EQ(file, jobs_[1].target + ".~0");
   EXPECT_FALSE(env_.FileExists(jobs_[1].target));
   EXPECT_EQ(dir_.Read("out\\b.txt.~0"), "new b");
   // An existing file stays as it is until the run puts the new one in place.
   p.Reach(2, nullptr, nullptr);
-  ASSERT_TRUE(p.Take(jobs_[2].target, &inPlace, &file));
-  EXPECT_FALSE(inPlace);
+  ASSERT_TRUE(p.Take(jobs_[2].target, &file));
   EXPECT_NE(file, jobs_[2].target);
   EXPECT_EQ(dir_.Read("out\\c.txt"), "old c");
   std::string content;
@@ -110,10 +107,9 @@ TEST_F(PrefetchTest, FailuresAndMissingFoldersAreTheRunsToMeet) {
     WaitPrepared(p, 1);  // c only
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(p.Prepared(), 1);
-    bool inPlace = false;
-    std::string file;
+      std::string file;
     p.Reach(1, nullptr, nullptr);
-    EXPECT_FALSE(p.Take(jobs_[1].target, &inPlace, &file));
+    EXPECT_FALSE(p.Take(jobs_[1].target, &file));
     EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "c.txt.~0"}));
   }
   EXPECT_FALSE(env_.DirectoryExists(dir_ / "missing"));
