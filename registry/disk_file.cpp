@@ -92,6 +92,16 @@ class Reader {
     if (!Read(&b, 1)) Fail(Damage::kCutShort, offset_);
     return b;
   }
+  // True when every byte from here to the end is zero.
+  bool RestIsZero() {
+    uint8_t chunk[4096];
+    while (Remaining() > 0) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, Remaining()));
+      Read(chunk, n);
+      if (std::any_of(chunk, chunk + n, [](uint8_t b) { return b != 0; })) return false;
+    }
+    return true;
+  }
   std::string Text(Damage tooLong) {
     uint64_t at = offset_;
     uint32_t n = U32();
@@ -206,7 +216,11 @@ void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string
     pushChildren(child);
     if (++records % kRecordsPerMessagePump == 0) base::ProcessPendingMessages();
   }
-  if (in.Remaining() != 0) in.Fail(Damage::kTrailingBytes, in.Offset());
+  // Zero bytes after the root record are the padding of a flush that was
+  // stopped before it cut the file to the new tree's length; anything else
+  // is a tree the counts do not describe.
+  const uint64_t end = in.Offset();
+  if (!in.RestIsZero()) in.Fail(Damage::kTrailingBytes, end);
 }
 
 std::string SaveTree(const TRegistryTree& tree) {

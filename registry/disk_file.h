@@ -8,7 +8,10 @@
 //   u32 name length, name bytes; u32 value length (0: none), value bytes;
 //   u8 type; u32 child count; the child records in sibling order.
 // Names and values are at most 1,024 bytes. A reader ignores the first five
-// signature bytes; the version must match exactly.
+// signature bytes; the version must match exactly. Zero bytes may follow the
+// root record: a writer that shrinks the file pads the old length with zeros
+// in the same write before it cuts the file, so a writer stopped between the
+// two leaves the new tree whole.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +42,7 @@ class MemorySource : public base::ReadableFile {
 // Raises ERregistryError for a file of another kind or version, for a file
 // that cannot be read, and for a damaged file (cut short, a length above
 // 1,024 or past the end, a child count the rest of the file cannot hold,
-// bytes after the root record, two siblings of one name); `fileName` goes
+// bytes other than zeros after the root record, two siblings of one name); `fileName` goes
 // into the messages. Heap exhaustion comes from the heap.
 void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& fileName);
 

@@ -177,8 +177,19 @@ bool WriteRegistryFile(base::Env& env, const std::string& fileName, std::string_
   bool ok = false;
   if (file && LockFirstByte(env, *file)) {
     // Written into the file as it is; a write that fails (a full disk)
-    // puts the old bytes and length back.
-    ok = base::RewriteFile(*file, bytes);
+    // puts the old bytes and length back. A shorter tree is written with
+    // zeros up to the old length and the file is cut afterwards: a writer
+    // killed in between leaves the new tree and padding the loader accepts,
+    // never the new tree followed by the old one's tail.
+    uint64_t oldSize = 0;
+    if (file->Size(&oldSize) && oldSize > bytes.size()) {
+      std::string padded(bytes);
+      padded.resize(static_cast<size_t>(oldSize), '\0');
+      ok = base::RewriteFile(*file, padded);
+      if (ok) file->Truncate(bytes.size());
+    } else {
+      ok = base::RewriteFile(*file, bytes);
+    }
     file->Unlock(0, 1);
   }
   file.reset();

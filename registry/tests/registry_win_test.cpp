@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <memory>
 #include <string>
@@ -199,8 +200,12 @@ bool StartHelper(ChildProcess& child, const std::string& mode, const std::string
 
 // The registry of the kill test: room for two long values.
 constexpr int32_t kKillTestSize = 4 << 20;
-// Processes killed by the kill test (each costs a process start).
-constexpr int kKillRounds = 12;
+// Processes killed by the kill test (each costs a process start); make
+// robust asks for more through REGISTRY_KILL_ROUNDS.
+int KillRounds() {
+  const char* rounds = std::getenv("REGISTRY_KILL_ROUNDS");
+  return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 12;
+}
 // The tree of the kill test: 1500 long values under "Тевра-Софт\\Big"
 // (a file of some 300 KB), and "Тевра-Софт\\A" "t", one of two values of
 // different lengths, ahead of them in the file.
@@ -394,17 +399,15 @@ TEST(TwoProcessTest, AnEarlierFlushNeverWritesOverALaterOneOfAnotherProcess) {
 // shared tree and writes it over and over and is killed at a random
 // moment, in the middle of a flush or between two: each time the file on
 // disk holds a whole tree, the old or the new one; it loads, with every
-// value as it was set.
-// Not yet run by make test: a flush that shrinks the file writes the new
-// tree and then cuts the file, and a writer killed between the two leaves
-// the new tree followed by the old file's tail, which loads as damaged.
-// make robust runs it.
-TEST(TwoProcessTest, DISABLED_AWriterKilledInTheMiddleOfAFlushLeavesAWholeTree) {
+// value as it was set. The toggled value makes every other flush shrink the
+// file.
+TEST(TwoProcessTest, AWriterKilledInTheMiddleOfAFlushLeavesAWholeTree) {
   testing_support::TempDir dir;
   const std::string file = dir / "killed.prx";
   std::mt19937 random(12345);
+  const int wanted = KillRounds();
   int rounds = 0;
-  for (; rounds < kKillRounds && !::testing::Test::HasFailure(); ++rounds) {
+  for (; rounds < wanted && !::testing::Test::HasFailure(); ++rounds) {
     SCOPED_TRACE("round " + std::to_string(rounds));
     TShareRegistry reg(file, kKillTestSize, base::Env::Default());
     ChildProcess writer;

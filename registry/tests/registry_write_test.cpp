@@ -37,10 +37,10 @@ TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
        &longer},
       {"write refused, in place", true, base::kAttrReadOnly,
        [](FaultEnv& e) { e.Fail(Op::kWrite); }, &shorter},
-      {"cut refused, in place", true, base::kAttrSystem | base::kAttrReadOnly,
-       [](FaultEnv& e) { e.Fail(Op::kTruncate); }, &shorter},
-      {"cut refused, first backup", false, 0, [](FaultEnv& e) { e.Fail(Op::kTruncate); },
-       &shorter},
+      {"growing refused, in place", true, base::kAttrSystem | base::kAttrReadOnly,
+       [](FaultEnv& e) { e.Fail(Op::kTruncate); }, &longer},
+      {"growing refused, first backup", false, 0, [](FaultEnv& e) { e.Fail(Op::kTruncate); },
+       &longer},
       {"not openable, first backup", false, base::kAttrSystem,
        [](FaultEnv& e) { e.Fail(Op::kOpenShared); }, &shorter},
   };
@@ -62,6 +62,35 @@ TEST(RegistryWrite, FailedWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(dir.Read("profile.prx"), oldFile);
     EXPECT_EQ(dir.Read("profile.bkp"), c.backup ? std::string(oldFile.size(), 'b') : oldFile);
     EXPECT_FALSE(env.Saw(Op::kOpenWrite, ""));
+  }
+}
+
+// A shorter tree goes over the old one with zeros up to the old length and
+// the file is cut after that: a writer stopped before the cut (here the cut
+// is refused) leaves a file that loads as the new tree, not the new tree
+// followed by the old one's tail.
+TEST(RegistryWrite, AShorterTreeIsPaddedBeforeTheFileIsCut) {
+  const std::string oldFile = FileBuilder()
+                                  .Node("Тевра-Софт", "", 0, 2)
+                                  .Node("A", std::string(300, 'a'), 1, 0)
+                                  .Node("B", std::string(300, 'b'), 1, 0)
+                                  .Bytes();
+  const std::string newFile = FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("A", "1", 1, 0).Bytes();
+  for (bool cutRefused : {false, true}) {
+    SCOPED_TRACE(cutRefused ? "cut refused" : "cut");
+    testing_support::TempDir dir;
+    FaultEnv env(base::Env::Default());
+    const std::string path = dir / "profile.prx";
+    dir.Write("profile.prx", oldFile);
+    if (cutRefused) env.Fail(Op::kTruncate);
+    EXPECT_TRUE(WriteRegistryFile(env, path, newFile));
+    const std::string onDisk = dir.Read("profile.prx");
+    EXPECT_EQ(onDisk, cutRefused ? newFile + std::string(oldFile.size() - newFile.size(), '\0')
+                                 : newFile);
+    testing_util::BlockTree t(kSize, "PADDED");
+    MemorySource source(onDisk);
+    LoadTree(t.tree, source, path);
+    EXPECT_EQ(SaveTree(t.tree), newFile);
   }
 }
 
