@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/env.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 
 namespace engine {
@@ -15,8 +16,9 @@ namespace engine {
 // description names a RegistryPath and a CommandLine; adds the missing
 // trailing backslash to the run's UserPath first. Nothing when the setup
 // was abandoned. Failures to write are not reported (an INI file that
-// cannot be written is simply left as it is).
-void WriteClientSettings(base::TSetupRun& run, base::Env& env);
+// cannot be written is simply left as it is); the log gets a line for each
+// file.
+void WriteClientSettings(base::TSetupRun& run, base::Env& env, base::RunLog& log);
 
 // The slots of "Bin\CurClnt.ini".
 inline constexpr int kClientSlots = 100;

@@ -11,8 +11,8 @@ const ui::Color kGrey = RGB(0x80, 0x80, 0x80);
 }  // namespace
 
 TFinalForm::TFinalForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-                       base::ProcessStarter& processes, HWND owner)
-    : run_(run), processes_(processes) {
+                       base::ProcessStarter& processes, base::RunLog& log, HWND owner)
+    : run_(run), processes_(processes), log_(log) {
   Create({.caption = "Установка программы завершена",
           .owner = owner,
           .clientWidth = 566,
@@ -54,7 +54,7 @@ TFinalForm::TFinalForm(base::TSetupRun& run, base::Env& env, base::MessageServic
 
   // The installer is on its way out: nothing more.
   if (run.CloseConfirmed) return;
-  WriteClientSettings(run, env);
+  WriteClientSettings(run, env, log);
   const base::TSetupDescription& d = run.SetupDescription;
   if (d.ExtendedSetup) {
     StartProgramCheckBox->SetChecked(false);
@@ -79,7 +79,8 @@ void TFinalForm::OkBtnClick() {
     std::string& user = run_.SetupAnswers.UserPath;
     user = base::IncludeTrailingBackslash(user);
     // Not quoted: the first blank-separated word is the program.
-    processes_.Start(user + commandLine);
+    const bool started = processes_.Start(user + commandLine);
+    log_.Line("run program " + user + commandLine + (started ? ": ok" : ": failed"));
   }
   Close();
 }

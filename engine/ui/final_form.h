@@ -12,6 +12,7 @@
 #include "base/env.h"
 #include "base/messages.h"
 #include "base/process.h"
+#include "base/run_log.h"
 #include "base/setup_state.h"
 #include "base/ui/ui.h"
 
@@ -22,7 +23,7 @@ class TFinalForm : public ui::Form {
   // Writes the client settings (unless the setup was abandoned) and creates
   // the window, hidden, owned by `owner` (the main window).
   TFinalForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
-             base::ProcessStarter& processes, HWND owner);
+             base::ProcessStarter& processes, base::RunLog& log, HWND owner);
   ~TFinalForm() override;
 
   // The window closed through "Готово" or Esc: the run ends.
@@ -50,6 +51,7 @@ class TFinalForm : public ui::Form {
 
   base::TSetupRun& run_;
   base::ProcessStarter& processes_;
+  base::RunLog& log_;
 };
 
 }  // namespace engine

@@ -29,6 +29,7 @@ class ClientSettingsTest : public ::testing::Test {
   }
   TempDir dir_;
   base::TSetupRun run_;
+  testing_support::RecordingLog log_;
 };
 
 TEST_F(ClientSettingsTest, BothFilesAndTheFirstFreeSlot) {
@@ -36,7 +37,7 @@ TEST_F(ClientSettingsTest, BothFilesAndTheFirstFreeSlot) {
   dir_.Write("user\\Bin\\CurClnt.ini",
              "[Database]\r\nCount=7\r\nName1=А\r\nPath1=C:\\A\\\r\nName2=Б\r\nPath2=C:\\Б\\\r\n"
              "Path3=\r\nPath5=\r\n");
-  WriteClientSettings(run_, base::Env::Default());
+  WriteClientSettings(run_, base::Env::Default(), log_);
   EXPECT_EQ(run_.SetupAnswers.UserPath, dir_ / "user\\");
   EXPECT_EQ(Read("tevra.cmn"),
             "[Other]\r\nKey=1\r\n[Tarnel]\r\nPath=C:\\Tevra\\profiles\\profiles.ini\r\n");
@@ -47,10 +48,13 @@ TEST_F(ClientSettingsTest, BothFilesAndTheFirstFreeSlot) {
   EXPECT_EQ(ini.ReadString("Database", "Path5", "x"), "");
   EXPECT_EQ(ini.ReadString("Database", "Name5", "none"), "none");
   EXPECT_EQ(ini.ReadString("Database", "Path1", ""), "C:\\A\\");
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{
+                            "client settings " + (dir_ / "user\\tevra.cmn") + ": ok",
+                            "client settings " + (dir_ / "user\\Bin\\CurClnt.ini") + ": slot 3"}));
 }
 
 TEST_F(ClientSettingsTest, AFreshFileTakesSlotOne) {
-  WriteClientSettings(run_, base::Env::Default());
+  WriteClientSettings(run_, base::Env::Default(), log_);
   EXPECT_EQ(Read("Bin\\CurClnt.ini"),
             "[Database]\r\nName1=Тарнел ВЭД\r\nPath1=C:\\Tevra\\nsi\\currency\\k_cours.dbf\r\n"
             "Count=1\r\n");
@@ -60,9 +64,10 @@ TEST_F(ClientSettingsTest, AllSlotsTaken) {
   std::string full = "[Database]\r\n";
   for (int i = 1; i <= kClientSlots; ++i) full += "Path" + std::to_string(i) + "=x\r\n";
   dir_.Write("user\\Bin\\CurClnt.ini", full);
-  WriteClientSettings(run_, base::Env::Default());
+  WriteClientSettings(run_, base::Env::Default(), log_);
   EXPECT_EQ(Read("Bin\\CurClnt.ini"), full);
   EXPECT_NE(Read("tevra.cmn"), "<missing>");
+  EXPECT_EQ(log_.lines.back(), "client settings " + (dir_ / "user\\Bin\\CurClnt.ini") + ": no free slot");
 }
 
 TEST_F(ClientSettingsTest, NothingWritten) {
@@ -79,18 +84,20 @@ TEST_F(ClientSettingsTest, NothingWritten) {
     SCOPED_TRACE(c.name);
     base::TSetupRun run = run_;
     c.change(run);
-    WriteClientSettings(run, base::Env::Default());
+    WriteClientSettings(run, base::Env::Default(), log_);
     EXPECT_EQ(Read("tevra.cmn"), "<missing>");
     EXPECT_EQ(Read("Bin\\CurClnt.ini"), "<missing>");
     EXPECT_EQ(run.SetupAnswers.UserPath, dir_ / "user");
+    EXPECT_TRUE(log_.lines.empty());
   }
 }
 
 TEST_F(ClientSettingsTest, AMissingBinFolderIsNotReported) {
   base::DeleteFolderTree(base::Env::Default(), dir_ / "user\\Bin\\");
-  WriteClientSettings(run_, base::Env::Default());
+  WriteClientSettings(run_, base::Env::Default(), log_);
   EXPECT_NE(Read("tevra.cmn"), "<missing>");
   EXPECT_EQ(Read("Bin\\CurClnt.ini"), "<missing>");
+  EXPECT_EQ(log_.lines.back(), "client settings " + (dir_ / "user\\Bin\\CurClnt.ini") + ": failed");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class FinalFormTest : public ::testing::Test {
     run_.SetupAnswers.UserPath = dir_ / "user";
   }
   TFinalForm& Make() {
-    form_ = std::make_unique<TFinalForm>(run_, base::Env::Default(), messages_, starter_, nullptr);
+    form_ = std::make_unique<TFinalForm>(run_, base::Env::Default(), messages_, starter_, log_,
+                                         nullptr);
     form_->OnEnd = [this] { ends_.push_back("end"); };
     form_->OnCloseBox = [this] { ends_.push_back("close box"); };
     return *form_;
@@ -39,6 +40,7 @@ class FinalFormTest : public ::testing::Test {
   base::TSetupRun run_;
   testing_support::ScriptedMessages messages_;
   RecordingStarter starter_;
+  testing_support::RecordingLog log_;
   std::unique_ptr<TFinalForm> form_;
   std::vector<std::string> ends_;
 };
@@ -144,6 +146,7 @@ TEST_F(FinalFormTest, WhichWayOfClosingStartsTheProgram) {
     SCOPED_TRACE(c.name);
     starter_.started.clear();
     ends_.clear();
+    log_.lines.clear();
     run_.SetupDescription.ExtendedSetup = c.extended;
     run_.SetupAnswers.UserPath = dir_ / "user";
     TFinalForm& f = Make();
@@ -154,6 +157,8 @@ TEST_F(FinalFormTest, WhichWayOfClosingStartsTheProgram) {
     PumpMessages(50);
     EXPECT_EQ(starter_.started, c.started);
     EXPECT_EQ(ends_, c.ends);
+    EXPECT_EQ(!log_.lines.empty() && log_.lines.back() == "run program " + program + ": ok",
+              !c.started.empty());
   }
 }
 
