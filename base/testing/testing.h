@@ -36,6 +36,20 @@ class TempDir {
   std::string path_;
 };
 
+// A file written into a string (the string must outlive the file).
+class StringFile : public base::WritableFile {
+ public:
+  explicit StringFile(std::string* out) : out_(out) {}
+  bool Write(const void* data, size_t n) override {
+    out_->append(static_cast<const char*>(data), n);
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string* out_;
+};
+
 // A MessageService that records every box and answers from a script.
 class ScriptedMessages : public base::MessageService {
  public:

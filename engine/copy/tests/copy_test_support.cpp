@@ -9,19 +9,6 @@
 namespace engine::testing_copy {
 namespace {
 
-class StringFile : public base::WritableFile {
- public:
-  explicit StringFile(std::string* out) : out_(out) {}
-  bool Write(const void* data, size_t n) override {
-    out_->append(static_cast<const char*>(data), n);
-    return true;
-  }
-  bool Close() override { return true; }
-
- private:
-  std::string* out_;
-};
-
 void ListFiles(base::Env& env, const std::string& root, const std::string& rel,
                std::vector<std::string>* out) {
   std::vector<base::DirEntry> entries;
@@ -45,7 +32,7 @@ uint32_t Dos(const char* text) {
 
 std::string BuildPackage(const std::vector<Member>& members) {
   std::string out;
-  StringFile file(&out);
+  testing_support::StringFile file(&out);
   package::ZipWriter zip(file, 6);
   for (const Member& m : members) {
     package::ZipMember z{base::AnsiToOem(m.name), m.time, m.attributes};

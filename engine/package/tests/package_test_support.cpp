@@ -3,31 +3,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/testing/testing.h"
 #include "base/text.h"
 #include "engine/package/zip_format.h"
 
 namespace package::testing_package {
-namespace {
-
-class StringFile : public base::WritableFile {
- public:
-  explicit StringFile(std::string* out) : out_(out) {}
-  bool Write(const void* data, size_t n) override {
-    out_->append(static_cast<const char*>(data), n);
-    return true;
-  }
-  bool Close() override { return true; }
-
- private:
-  std::string* out_;
-};
-
-}  // namespace
 
 std::unique_ptr<base::WritableFile> CaptureEnv::OpenWrite(const std::string& p) {
   std::string& data = files[p];
   data.clear();
-  return std::make_unique<StringFile>(&data);
+  return std::make_unique<testing_support::StringFile>(&data);
 }
 
 bool CaptureEnv::MoveOver(const std::string& from, const std::string& to) {
@@ -88,7 +73,7 @@ std::string AssemblePackage(const std::vector<RawMember>& members) {
 
 std::string BuildPackage(const std::vector<Item>& items, int level) {
   std::string out;
-  StringFile file(&out);
+  testing_support::StringFile file(&out);
   ZipWriter zip(file, level);
   uint32_t dos = 0;
   ParseDosDateTime("2020-01-02 03:04:06", &dos);
