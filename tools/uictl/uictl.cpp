@@ -23,6 +23,7 @@
 // A CAPTION ending in "*" matches every caption that starts with the rest.
 // Exit status: 0 done, 1 no such window or button (or timed out), 2 wrong
 // command line.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,8 +166,14 @@ class ProcessHold {
   bool held_ = false;
 };
 
-// The screen's pixels under a rectangle, as a 24-bit BMP file.
-bool SaveScreenArea(const RECT& r, const std::wstring& file) {
+// The screen's pixels under a rectangle: 24-bit rows, bottom-up, each
+// padded to four bytes (as a BMP file stores them).
+struct ScreenArea {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bits;
+};
+
+bool CaptureScreenArea(const RECT& r, ScreenArea* out) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;
   HDC screen = ::GetDC(nullptr);
@@ -174,31 +181,45 @@ bool SaveScreenArea(const RECT& r, const std::wstring& file) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = h;  // bottom-up, as the file stores it
+  bi.bmiHeader.biHeight = h;  // bottom-up
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
   HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(mem, dib);
-  ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  ::GdiFlush();
-  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  BITMAPFILEHEADER fh{};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-  fh.bfSize = fh.bfOffBits + stride * static_cast<DWORD>(h);
-  bool ok = false;
-  if (FILE* f = _wfopen(file.c_str(), L"wb")) {
-    ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
-         std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-         std::fwrite(bits, stride * static_cast<DWORD>(h), 1, f) == 1;
-    ok = std::fclose(f) == 0 && ok;
+  const bool ok = dib != nullptr;
+  if (ok) {
+    HGDIOBJ old = ::SelectObject(mem, dib);
+    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ::GdiFlush();
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
+    const auto* p = static_cast<const uint8_t*>(bits);
+    out->width = w;
+    out->height = h;
+    out->bits.assign(p, p + stride * static_cast<size_t>(h));
+    ::SelectObject(mem, old);
+    ::DeleteObject(dib);
   }
-  ::SelectObject(mem, old);
-  ::DeleteObject(dib);
   ::DeleteDC(mem);
   ::ReleaseDC(nullptr, screen);
   return ok;
+}
+
+bool SaveBmp(const ScreenArea& area, const std::wstring& file) {
+  BITMAPINFOHEADER ih{};
+  ih.biSize = sizeof ih;
+  ih.biWidth = area.width;
+  ih.biHeight = area.height;
+  ih.biPlanes = 1;
+  ih.biBitCount = 24;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(area.bits.size());
+  FILE* f = _wfopen(file.c_str(), L"wb");
+  if (!f) return false;
+  bool ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
+            std::fwrite(area.bits.data(), area.bits.size(), 1, f) == 1;
+  return std::fclose(f) == 0 && ok;
 }
 
 int Snap(const std::wstring& caption, const std::wstring& file, int seconds, const std::wstring& text) {
@@ -214,9 +235,13 @@ int Snap(const std::wstring& caption, const std::wstring& file, int seconds, con
   ProcessHold hold(processId);
   // From here the program runs in slow motion, a moment at a time, so
   // that a short-lived window stays up. Once the window shows the text,
-  // a few longer steps let the program put its drawing on the screen (Wine
-  // puts it there when the program next looks for messages).
+  // the program is let run a little longer each step until two pictures
+  // in a row are the same (its drawing has reached the screen: Wine puts
+  // it there when the program next looks for messages), or, for a window
+  // that keeps changing (a progress bar), a dozen steps have passed.
+  constexpr int kMostSteps = 12;
   int stepsWithText = 0;
+  ScreenArea last, now;
   for (;;) {
     hold.Hold();
     if (!::IsWindowVisible(top)) {
@@ -224,14 +249,24 @@ int Snap(const std::wstring& caption, const std::wstring& file, int seconds, con
       return 1;
     }
     const bool shows = ShowsText(top, text);
-    if (shows && ++stepsWithText > 3) break;
+    if (shows) {
+      RECT r;
+      if (!::GetWindowRect(top, &r) || !CaptureScreenArea(r, &now)) {
+        std::fprintf(stderr, "uictl: the picture could not be taken\n");
+        return 1;
+      }
+      ++stepsWithText;
+      const bool settled = stepsWithText > 2 && now.width == last.width &&
+                           now.height == last.height && now.bits == last.bits;
+      if (settled || stepsWithText >= kMostSteps) break;
+      last = std::move(now);
+    }
     if (static_cast<int>(end - ::GetTickCount()) <= 0) return 1;
     ::Sleep(30);
     hold.Release();
-    ::Sleep(shows ? 1 : 0);
+    ::Sleep(shows ? 5 * stepsWithText : 0);
   }
-  RECT r;
-  const bool ok = ::GetWindowRect(top, &r) && SaveScreenArea(r, file);
+  const bool ok = SaveBmp(now, file);
   if (!ok) std::fprintf(stderr, "uictl: the picture could not be saved\n");
   return ok ? 0 : 1;
 }
