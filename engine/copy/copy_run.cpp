@@ -220,16 +220,15 @@ bool TCopyRun::Run() {
     ~LookupReset() { reader.SetPreparedLookup(nullptr); }
   } lookupReset{reader_};
   if (prefetch_) {
-    std::vector<MemberPrefetch::Job> jobs(static_cast<size_t>(members_.Count()));
+    PrefetchJobs jobs({base::IncludeTrailingBackslash(run_.SetupAnswers.CommonPath),
+                       base::IncludeTrailingBackslash(run_.SetupAnswers.UserPath)});
     for (int i = 0; i < members_.Count(); ++i) {
       const package::TFileInfo& m = *members_.Items(i);
-      if (m.Group == 0 || m.FileName.empty() || m.FileName.back() == '\\') continue;
-      std::string rel = m.FileName;
-      const size_t slash = rel.find('\\');
-      if (slash != std::string::npos && slash != 0) rel.erase(0, slash + 1);
-      jobs[static_cast<size_t>(i)] = {m.FileName, base::IncludeTrailingBackslash(SectionFolder(m)) + rel};
+      const bool own = m.Group == 0 || m.FileName.empty() || m.FileName.back() == '\\';
+      jobs.Add(m.FileName, own ? -1 : (m.Group == 1 ? 0 : 1));
     }
-    prefetch = std::make_unique<MemberPrefetch>(env_, run_.PackagePath, std::move(jobs), timeRule);
+    prefetch = std::make_unique<MemberPrefetch>(env_, run_.PackagePath, std::move(jobs), reader_,
+                                                timeRule);
     reader_.SetPreparedLookup([&prefetch](const std::string& target, std::string* file) {
       return prefetch->Take(target, file);
     });

@@ -1,5 +1,6 @@
 #include "engine/copy/prefetch.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/strings.h"
@@ -14,24 +15,54 @@ constexpr size_t kLead = 8;
 // ahead.
 constexpr int64_t kDispatchTicks = 20 * 10000;
 
+size_t NameHash(const std::string& name) { return std::hash<std::string>()(package::MaskKey(name)); }
+
 }  // namespace
 
-MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, std::vector<Job> jobs,
+PrefetchJobs::PrefetchJobs(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+
+void PrefetchJobs::Add(std::string_view name, int folder) {
+  names_.append(name);
+  ends_.push_back(static_cast<uint32_t>(names_.size()));
+  const bool own = name.empty() || folder < 0 || static_cast<size_t>(folder) >= folders_.size();
+  folderOf_.push_back(static_cast<int8_t>(own ? -1 : folder));
+}
+
+std::string_view PrefetchJobs::Name(size_t i) const {
+  const uint32_t start = i == 0 ? 0 : ends_[i - 1];
+  return std::string_view(names_).substr(start, ends_[i] - start);
+}
+
+std::string PrefetchJobs::Target(size_t i) const {
+  if (RunsOwn(i)) return std::string();
+  std::string_view rel = Name(i);
+  const size_t slash = rel.find('\\');
+  if (slash != std::string_view::npos && slash != 0) rel.remove_prefix(slash + 1);
+  return folders_[static_cast<size_t>(folderOf_[i])] + std::string(rel);
+}
+
+MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, PrefetchJobs jobs,
+                               const package::PackageReader& runReader,
                                package::FileTimeRule timeRule)
     : env_(env),
       packagePath_(std::move(packagePath)),
       jobs_(std::move(jobs)),
-      states_(jobs_.size(), State::kOpen),
-      files_(jobs_.size()),
-      percents_(jobs_.size()),
+      states_(jobs_.Size(), State::kOpen),
+      percents_(jobs_.Size()),
       ownReader_(env),
+      workerReader_(env),
       timeRule_(std::move(timeRule)) {
   // Jobs without a name are the run's alone.
-  for (size_t i = 0; i < jobs_.size(); ++i) {
-    if (jobs_[i].name.empty()) states_[i] = State::kTaken;
-    names_.insert(package::MaskKey(jobs_[i].name));
+  nameHashes_.reserve(jobs_.Size());
+  for (size_t i = 0; i < jobs_.Size(); ++i) {
+    if (jobs_.RunsOwn(i)) states_[i] = State::kTaken;
+    nameHashes_.push_back(NameHash(std::string(jobs_.Name(i))));
   }
-  ownReader_.SetFileTimeRule(timeRule_);
+  std::sort(nameHashes_.begin(), nameHashes_.end());
+  for (package::PackageReader* reader : {&ownReader_, &workerReader_}) {
+    reader->SetFileTimeRule(timeRule_);
+    reader->ShareDirectoryOf(runReader);
+  }
   worker_ = std::thread([this] { Work(); });
 }
 
@@ -43,16 +74,16 @@ MemberPrefetch::~MemberPrefetch() {
   changed_.notify_all();
   worker_.join();
   std::lock_guard<std::mutex> lock(mutex_);
-  for (size_t i = 0; i < jobs_.size(); ++i) Discard(i);
+  for (auto it = files_.begin(); it != files_.end();) Discard((it++)->first);
 }
 
 bool MemberPrefetch::ClaimNext(size_t* index) {
   if (stop_) return false;
   const size_t first = reached_ ? current_ + 1 : 1;
-  for (size_t i = first; i < jobs_.size() && i <= current_ + kLead; ++i) {
+  for (size_t i = first; i < jobs_.Size() && i <= current_ + kLead; ++i) {
     if (states_[i] != State::kOpen) continue;
     // Only into folders that exist: what the run creates, it creates.
-    if (!env_.DirectoryExists(base::ExtractFilePath(jobs_[i].target))) continue;
+    if (!env_.DirectoryExists(base::ExtractFilePath(jobs_.Target(i)))) continue;
     states_[i] = State::kWorking;
     *index = i;
     return true;
@@ -67,15 +98,15 @@ void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
   // rerun would keep it as installed under "Older" or "Never"); an
   // existing file stays as it is until the run decides. The scratch name
   // passes over the names of the package's members.
-  const std::string& target = jobs_[index].target;
-  const std::string& name = jobs_[index].name;
+  const std::string target = jobs_.Target(index);
+  const std::string name(jobs_.Name(index));
   const std::string file = base::ScratchNameBeside(env_, target, [&](const std::string& suffix) {
-    return names_.count(package::MaskKey(name + suffix)) != 0;
+    return std::binary_search(nameHashes_.begin(), nameHashes_.end(), NameHash(name + suffix));
   });
-  const int32_t r = reader.PrepareMember(packagePath_, jobs_[index].name, file, [&](int percent) {
+  const int32_t r = reader.PrepareMember(packagePath_, name, file, [&](int percent) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      percents_[index] = percent;
+      percents_[index] = static_cast<int8_t>(percent);
     }
     return keepGoing();
   });
@@ -96,8 +127,7 @@ void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
 }
 
 void MemberPrefetch::Work() {
-  package::PackageReader reader(env_);
-  reader.SetFileTimeRule(timeRule_);
+  package::PackageReader& reader = workerReader_;
   const std::function<bool()> keepGoing = [this] {
     std::lock_guard<std::mutex> lock(mutex_);
     return !stop_;
@@ -116,13 +146,13 @@ void MemberPrefetch::Work() {
 void MemberPrefetch::Discard(size_t index) {
   if (states_[index] == State::kReady) {
     env_.RemoveFile(files_[index]);
-    files_[index].clear();
+    files_.erase(index);
     states_[index] = State::kRemoved;
   }
 }
 
 int MemberPrefetch::ShownPercent() {
-  if (!reached_ || current_ >= jobs_.size() || percents_[current_] == shown_) return -1;
+  if (!reached_ || current_ >= jobs_.Size() || percents_[current_] == shown_) return -1;
   shown_ = percents_[current_];
   return shown_;
 }
@@ -144,12 +174,12 @@ void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
     if (dispatch) dispatch();
   };
   std::unique_lock<std::mutex> lock(mutex_);
-  for (size_t i = reached_ ? current_ : 0; i < index && i < jobs_.size(); ++i) Discard(i);
+  for (size_t i = reached_ ? current_ : 0; i < index && i < jobs_.Size(); ++i) Discard(i);
   current_ = index;
   reached_ = true;
   shown_ = -1;
   changed_.notify_all();
-  if (index >= jobs_.size()) return;
+  if (index >= jobs_.Size()) return;
   if (states_[index] == State::kOpen) {
     states_[index] = State::kTaken;  // the run extracts it itself
     return;
@@ -175,12 +205,12 @@ void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
 
 bool MemberPrefetch::Take(const std::string& target, std::string* file) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!reached_ || current_ >= jobs_.size() || states_[current_] != State::kReady ||
-      jobs_[current_].target != target) {
+  if (!reached_ || current_ >= jobs_.Size() || states_[current_] != State::kReady ||
+      jobs_.Target(current_) != target) {
     return false;
   }
   *file = files_[current_];
-  files_[current_].clear();
+  files_.erase(current_);
   states_[current_] = State::kTaken;
   ++taken_;
   return true;

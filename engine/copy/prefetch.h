@@ -21,9 +21,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,18 +33,38 @@
 
 namespace engine {
 
+// The members of a run, in its order: each member's whole name in the
+// package and the folder the run extracts it into, the member going to the
+// folder plus its name without the first component (the section), as the
+// run's "..\" extraction puts it. Kept as one text, as a package may hold
+// 65,535 members.
+class PrefetchJobs {
+ public:
+  explicit PrefetchJobs(std::vector<std::string> folders);  // each ending in "\"
+  // A member of folder `folder` (an index of the folders); -1, or an empty
+  // name, for one the run extracts itself (a folder, a descriptor).
+  void Add(std::string_view name, int folder);
+
+  size_t Size() const { return folderOf_.size(); }
+  std::string_view Name(size_t i) const;
+  std::string Target(size_t i) const;  // empty for the run's own
+  bool RunsOwn(size_t i) const { return folderOf_[i] < 0; }
+
+ private:
+  std::vector<std::string> folders_;
+  std::string names_;            // every name, one after another
+  std::vector<uint32_t> ends_;   // where each name ends in names_
+  std::vector<int8_t> folderOf_;
+};
+
 class MemberPrefetch {
  public:
-  struct Job {
-    std::string name;    // the member's whole name in the package
-    std::string target;  // where the run extracts it
-  };
-
   // The worker starts at once, with its own reader of `packagePath` made
   // with `env` (which must be safe to use from two threads) and the time
-  // rule of the run's reader.
-  MemberPrefetch(base::Env& env, std::string packagePath, std::vector<Job> jobs,
-                 package::FileTimeRule timeRule);
+  // rule of the run's reader; the readers here share the directory that
+  // `runReader` has parsed (one copy in memory, however many members).
+  MemberPrefetch(base::Env& env, std::string packagePath, PrefetchJobs jobs,
+                 const package::PackageReader& runReader, package::FileTimeRule timeRule);
   // Stops the worker and removes every prepared file not taken.
   ~MemberPrefetch();
   MemberPrefetch(const MemberPrefetch&) = delete;
@@ -64,7 +85,7 @@ class MemberPrefetch {
   int Taken() const;
 
  private:
-  enum class State { kOpen, kWorking, kReady, kFailed, kTaken, kRemoved };
+  enum class State : uint8_t { kOpen, kWorking, kReady, kFailed, kTaken, kRemoved };
 
   void Work();
   // Claims the first open job after the current one within the lead, or
@@ -77,13 +98,16 @@ class MemberPrefetch {
 
   base::Env& env_;
   const std::string packagePath_;
-  std::vector<Job> jobs_;
-  std::unordered_set<std::string> names_;  // package::MaskKey of every job's name
+  PrefetchJobs jobs_;
+  // Hashes of package::MaskKey of every job's name, sorted (a scratch name
+  // whose hash is here is passed over: a collision only costs a suffix).
+  std::vector<size_t> nameHashes_;
   std::vector<State> states_;
-  std::vector<std::string> files_;   // a ready job's file, a scratch file beside its target
-  std::vector<int> percents_;        // how far the decoding of each job is
+  std::map<size_t, std::string> files_;  // each ready job's scratch file beside its target
+  std::vector<int8_t> percents_;         // how far the decoding of each job is
   int shown_ = -1;                   // the current job's percent last shown
-  package::PackageReader ownReader_;    // the window thread's, for its work ahead
+  package::PackageReader ownReader_;     // the window thread's, for its work ahead
+  package::PackageReader workerReader_;  // the worker's
   package::FileTimeRule timeRule_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;

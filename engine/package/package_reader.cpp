@@ -246,6 +246,12 @@ void PackageReader::ForgetCache() {
   cachePath_.clear();
 }
 
+void PackageReader::ShareDirectoryOf(const PackageReader& other) {
+  ForgetCache();
+  cache_ = other.cache_;
+  cachePath_ = other.cachePath_;
+}
+
 int64_t PackageReader::NowMs() { return env_.NowUtc() / 10000; }
 
 bool PackageReader::IsPackage(const std::string& path) { return OpenIfPackage(env_, path) != nullptr; }

@@ -233,6 +233,12 @@ class PackageReader {
   // The parsed central directory, and the package file itself, are kept
   // between calls on the same, unchanged package; this drops them.
   void ForgetCache();
+  // Takes the parsed directory that `other` keeps (once parsed it never
+  // changes, so readers on other threads may use one directory at once):
+  // this reader then opens the same, unchanged package with its own file
+  // but without a second directory in memory. Called on the thread that
+  // uses `other`.
+  void ShareDirectoryOf(const PackageReader& other);
 
  private:
   struct Directory;

@@ -25,10 +25,17 @@ class PrefetchTest : public ::testing::Test {
                                                          {"Common\\c.txt", "new c"},
                                                          {"Common\\d.txt", "new d"}}));
     dir_.Write("out\\c.txt", "old c");
-    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
-      jobs_.push_back({std::string("Common\\") + name, dir_ / "out\\" + name});
-    }
   }
+
+  // The four members into "out", or d into a folder that does not exist.
+  PrefetchJobs Jobs(bool dMissing = false) const {
+    PrefetchJobs jobs({dir_ / "out\\", dir_ / "missing\\"});
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+      jobs.Add(std::string("Common\\") + name, dMissing && name[0] == 'd' ? 1 : 0);
+    }
+    return jobs;
+  }
+  std::string Target(size_t i) const { return Jobs().Target(i); }
 
   // Waits (a few seconds at most) until the worker has prepared n jobs.
   static void WaitPrepared(const MemberPrefetch& p, int n) {
@@ -49,29 +56,49 @@ class PrefetchTest : public ::testing::Test {
 
   testing_support::TempDir dir_;
   FaultEnv env_;
-  std::vector<MemberPrefetch::Job> jobs_;
+  package::PackageReader runReader_{env_};
 };
+
+// A member goes to its folder under its name without the section; folders,
+// descriptors and members without a folder are the run's own.
+TEST(PrefetchJobsTest, TargetsAndTheRunsOwn) {
+  PrefetchJobs jobs({"C:\\Common\\", "D:\\User\\"});
+  jobs.Add("Common\\Bin\\a.exe", 0);
+  jobs.Add("User\\b.txt", 1);
+  jobs.Add("Common\\Bin\\", -1);
+  jobs.Add("top.txt", 0);
+  jobs.Add("", 1);
+  ASSERT_EQ(jobs.Size(), 5u);
+  EXPECT_EQ(jobs.Name(0), "Common\\Bin\\a.exe");
+  EXPECT_EQ(jobs.Target(0), "C:\\Common\\Bin\\a.exe");
+  EXPECT_EQ(jobs.Name(1), "User\\b.txt");
+  EXPECT_EQ(jobs.Target(1), "D:\\User\\b.txt");
+  EXPECT_TRUE(jobs.RunsOwn(2));
+  EXPECT_EQ(jobs.Target(2), "");
+  EXPECT_EQ(jobs.Target(3), "C:\\Common\\top.txt");
+  EXPECT_TRUE(jobs.RunsOwn(4));
+}
 
 // Every job is decoded beside its target, never in place: a process killed
 // meanwhile leaves no part of a member under the member's name.
 TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
-  MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
+  MemberPrefetch p(env_, dir_ / "_setup.dat", Jobs(), runReader_, nullptr);
   // The run is at the first job: the worker prepares the next ones (the
   // first is the run's own).
   p.Reach(0, nullptr, nullptr);
   WaitPrepared(p, 3);
   std::string file;
-  EXPECT_FALSE(p.Take(jobs_[0].target, &file));
+  EXPECT_FALSE(p.Take(Target(0), &file));
   p.Reach(1, nullptr, nullptr);
-  EXPECT_FALSE(p.Take(jobs_[2].target, &file));  // not the job reached
-  ASSERT_TRUE(p.Take(jobs_[1].target, &file));
-  EXPECT_EQ(file, jobs_[1].target + ".~0");
-  EXPECT_FALSE(env_.FileExists(jobs_[1].target));
+  EXPECT_FALSE(p.Take(Target(2), &file));  // not the job reached
+  ASSERT_TRUE(p.Take(Target(1), &file));
+  EXPECT_EQ(file, Target(1) + ".~0");
+  EXPECT_FALSE(env_.FileExists(Target(1)));
   EXPECT_EQ(dir_.Read("out\\b.txt.~0"), "new b");
   // An existing file stays as it is until the run puts the new one in place.
   p.Reach(2, nullptr, nullptr);
-  ASSERT_TRUE(p.Take(jobs_[2].target, &file));
-  EXPECT_NE(file, jobs_[2].target);
+  ASSERT_TRUE(p.Take(Target(2), &file));
+  EXPECT_NE(file, Target(2));
   EXPECT_EQ(dir_.Read("out\\c.txt"), "old c");
   std::string content;
   ASSERT_TRUE(base::ReadFileToString(env_, file, &content));
@@ -85,7 +112,7 @@ TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
 // stopped). Files that were there before are never touched.
 TEST_F(PrefetchTest, WhatIsNotTakenIsRemoved) {
   {
-    MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
+    MemberPrefetch p(env_, dir_ / "_setup.dat", Jobs(), runReader_, nullptr);
     p.Reach(0, nullptr, nullptr);
     WaitPrepared(p, 3);
     EXPECT_EQ(Files(), (std::vector<std::string>{"b.txt.~0", "c.txt", "c.txt.~0", "d.txt.~0"}));
@@ -100,16 +127,15 @@ TEST_F(PrefetchTest, WhatIsNotTakenIsRemoved) {
 // written; a folder that does not exist is never created.
 TEST_F(PrefetchTest, FailuresAndMissingFoldersAreTheRunsToMeet) {
   env_.Fail(testing_support::Op::kWrite, "b.txt");
-  jobs_[3].target = dir_ / "missing\\d.txt";
   {
-    MemberPrefetch p(env_, dir_ / "_setup.dat", jobs_, nullptr);
+    MemberPrefetch p(env_, dir_ / "_setup.dat", Jobs(true), runReader_, nullptr);
     p.Reach(0, nullptr, nullptr);
     WaitPrepared(p, 1);  // c only
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(p.Prepared(), 1);
-      std::string file;
+    std::string file;
     p.Reach(1, nullptr, nullptr);
-    EXPECT_FALSE(p.Take(jobs_[1].target, &file));
+    EXPECT_FALSE(p.Take(Target(1), &file));
     EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "c.txt.~0"}));
   }
   EXPECT_FALSE(env_.DirectoryExists(dir_ / "missing"));

@@ -492,11 +492,26 @@ TEST(ExtractCache, OneCallPerMemberDoesNotReadTheDirectoryAgain) {
   EXPECT_LT(env.bytesRead, 200u);  // end record, local header, data
   EXPECT_EQ(env.Count(testing_support::Op::kOpenRead), 1);  // the package stays open
 
-  // A package replaced under the same name is read afresh.
+  // A reader given this one's directory (another thread's) opens the
+  // package with a file of its own and does not read the directory either.
+  FaultEnv otherEnv(Env());
+  PackageReader other(otherEnv);
+  other.ShareDirectoryOf(reader);
+  ASSERT_EQ(other.ExtractMember(dir / "_setup.dat", dir / "other", "..\\Common\\f150.txt", nullptr, nullptr, nullptr), 1);
+  EXPECT_LT(otherEnv.bytesRead, 200u);
+  EXPECT_EQ(otherEnv.Count(testing_support::Op::kOpenRead), 1);
+  EXPECT_EQ(dir.Read("other\\f150.txt"), "x");
+
+  // A package replaced under the same name is read afresh, by both.
   dir.Write("_setup.dat", BuildPackage({{"Common\\f0.txt", "new content"}}));
   ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "..\\Common\\f0.txt", nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(dir.Read("out\\f0.txt"), "new content");
   EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "..\\Common\\f299.txt", nullptr, nullptr, nullptr), 0);
+  PackageReader late(Env());
+  late.ShareDirectoryOf(other);  // the old package's directory
+  EXPECT_EQ(late.ExtractMember(dir / "_setup.dat", dir / "late", "..\\Common\\f299.txt", nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(late.ExtractMember(dir / "_setup.dat", dir / "late", "..\\Common\\f0.txt", nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(dir.Read("late\\f0.txt"), "new content");
 }
 
 // A distribution built by mkdist comes back out of the reader as it went in:
