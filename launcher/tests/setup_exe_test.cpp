@@ -29,6 +29,58 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+uint16_t Get16(const std::string& s, size_t at) {
+  return static_cast<uint16_t>(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+}
+uint32_t Get32(const std::string& s, size_t at) { return Get16(s, at) | uint32_t(Get16(s, at + 2)) << 16; }
+
+std::string ResourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type) {
+  HRSRC found = ::FindResourceW(module, name, type);
+  if (!found) return std::string();
+  HGLOBAL loaded = ::LoadResource(module, found);
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  return data ? std::string(static_cast<const char*>(data), ::SizeofResource(module, found))
+              : std::string();
+}
+
+// Every icon of setup.exe shows the pictures of its own file: each image of
+// an icon group is, byte for byte, the image of the .ico file it was made
+// from. (The component library's icons and the installer's once came from
+// two resource scripts, whose images took each other's numbers: the main
+// window showed the tip panel's picture.)
+TEST(SetupExeResources, EachIconHasItsOwnPictures) {
+  HMODULE exe = ::LoadLibraryExW(base::Wide(testing_support::HostPath(SETUP_EXE)).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(exe, nullptr);
+  const std::string art = testing_support::HostPath(SETUP_ART_DIR) + "\\";
+  const std::string components = testing_support::SourceDir() + "components\\art\\";
+  const struct {
+    const wchar_t* name;
+    std::string file;
+  } kIcons[] = {{L"MAINICON", art + "setup.ico"},
+                {L"EXITICON", art + "exit.ico"},
+                {L"TIPICON", components + "tip.ico"},
+                {L"TIPICON_B", components + "tip_disabled.ico"},
+                {L"TEVRAWAITICON", components + "wait.ico"}};
+  for (const auto& icon : kIcons) {
+    SCOPED_TRACE(icon.file);
+    const std::string ico = ReadAll(icon.file);
+    const std::string group = ResourceBytes(exe, icon.name, RT_GROUP_ICON);
+    ASSERT_GE(ico.size(), 6u);
+    ASSERT_GE(group.size(), 6u);
+    const uint16_t count = Get16(ico, 4);
+    ASSERT_EQ(Get16(group, 4), count);
+    ASSERT_GE(group.size(), 6u + 14u * count);
+    for (uint16_t k = 0; k < count; ++k) {
+      const size_t entry = 6 + 16 * size_t(k);
+      const std::string image = ico.substr(Get32(ico, entry + 12), Get32(ico, entry + 8));
+      const uint16_t id = Get16(group, 6 + 14 * size_t(k) + 12);
+      EXPECT_EQ(ResourceBytes(exe, MAKEINTRESOURCEW(id), RT_ICON), image) << "image " << k;
+    }
+  }
+  ::FreeLibrary(exe);
+}
+
 TEST_F(SetupExe, MissingPackageIsAFatalStop) {
   Start("");
   HWND box = WaitWindow("Ошибка");
