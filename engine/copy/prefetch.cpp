@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "base/strings.h"
-#include "engine/package/mask.h"
+#include "engine/package/member_path.h"
 
 namespace engine {
 namespace {
@@ -14,8 +14,6 @@ constexpr size_t kLead = 8;
 // How often the window thread dispatches messages while it waits or works
 // ahead.
 constexpr int64_t kDispatchTicks = 20 * 10000;
-
-size_t NameHash(const std::string& name) { return std::hash<std::string>()(package::MaskKey(name)); }
 
 }  // namespace
 
@@ -35,10 +33,7 @@ std::string_view PrefetchJobs::Name(size_t i) const {
 
 std::string PrefetchJobs::Target(size_t i) const {
   if (RunsOwn(i)) return std::string();
-  std::string_view rel = Name(i);
-  const size_t slash = rel.find('\\');
-  if (slash != std::string_view::npos && slash != 0) rel.remove_prefix(slash + 1);
-  return folders_[static_cast<size_t>(folderOf_[i])] + std::string(rel);
+  return folders_[static_cast<size_t>(folderOf_[i])] + std::string(package::WithoutFirstLevel(Name(i)));
 }
 
 MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, PrefetchJobs jobs,
@@ -53,12 +48,9 @@ MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, Prefetch
       workerReader_(env),
       timeRule_(std::move(timeRule)) {
   // Jobs without a name are the run's alone.
-  nameHashes_.reserve(jobs_.Size());
   for (size_t i = 0; i < jobs_.Size(); ++i) {
     if (jobs_.RunsOwn(i)) states_[i] = State::kTaken;
-    nameHashes_.push_back(NameHash(std::string(jobs_.Name(i))));
   }
-  std::sort(nameHashes_.begin(), nameHashes_.end());
   for (package::PackageReader* reader : {&ownReader_, &workerReader_}) {
     reader->SetFileTimeRule(timeRule_);
     reader->ShareDirectoryOf(runReader);
@@ -96,20 +88,18 @@ void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
   // Written beside the target, never in place: a process killed while it
   // decodes must not leave part of a member under the member's name (a
   // rerun would keep it as installed under "Older" or "Never"); an
-  // existing file stays as it is until the run decides. The scratch name
-  // passes over the names of the package's members.
-  const std::string target = jobs_.Target(index);
-  const std::string name(jobs_.Name(index));
-  const std::string file = base::ScratchNameBeside(env_, target, [&](const std::string& suffix) {
-    return std::binary_search(nameHashes_.begin(), nameHashes_.end(), NameHash(name + suffix));
-  });
-  const int32_t r = reader.PrepareMember(packagePath_, name, file, [&](int percent) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      percents_[index] = static_cast<int8_t>(percent);
-    }
-    return keepGoing();
-  });
+  // existing file stays as it is until the run decides.
+  std::string file;
+  const int32_t r = reader.PrepareMember(
+      packagePath_, std::string(jobs_.Name(index)), jobs_.Target(index),
+      [&](int percent) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          percents_[index] = static_cast<int8_t>(percent);
+        }
+        return keepGoing();
+      },
+      &file);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (r != package::kOk) {

@@ -99,9 +99,6 @@ class MemberPrefetch {
   base::Env& env_;
   const std::string packagePath_;
   PrefetchJobs jobs_;
-  // Hashes of package::MaskKey of every job's name, sorted (a scratch name
-  // whose hash is here is passed over: a collision only costs a suffix).
-  std::vector<size_t> nameHashes_;
   std::vector<State> states_;
   std::map<size_t, std::string> files_;  // each ready job's scratch file beside its target
   std::vector<int8_t> percents_;         // how far the decoding of each job is

@@ -4,6 +4,11 @@
 
 namespace package {
 
+std::string_view WithoutFirstLevel(std::string_view name) {
+  const size_t slash = name.find('\\');
+  return slash == std::string_view::npos || slash == 0 ? name : name.substr(slash + 1);
+}
+
 bool IsDeviceName(std::string_view element) {
   std::string_view stem = element.substr(0, element.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);

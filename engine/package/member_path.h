@@ -16,6 +16,11 @@ namespace package {
 // "\"; the empty path is the folder itself.
 bool IsSafeMemberPath(std::string_view rel);
 
+// A member's path under its section's folder, as the "..\" extraction
+// writes it: the name without its first element ("Common\Bin\a.exe" ->
+// "Bin\a.exe"); a name without "\", or one that begins with it, stays whole.
+std::string_view WithoutFirstLevel(std::string_view name);
+
 // True for CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..COM9, LPT1..LPT9,
 // letter case ignored,
 // with or without an extension or trailing spaces.

@@ -407,6 +407,11 @@ class BorrowedBuffers {
 
 namespace {
 
+// How much of a member's packed data is consumed, in percent.
+int PercentOf(uint64_t consumed, uint64_t packed) {
+  return packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
+}
+
 // The methods the reader decodes.
 bool Decodable(uint16_t method) {
   return method == zip::kMethodStored || method == zip::kMethodShrunk ||
@@ -641,8 +646,7 @@ class ExtractRun {
   MemberInput::RefillHook Hook(uint32_t packed) {
     lastPercent_ = -1;
     return [this, packed](uint64_t consumed) -> int32_t {
-      const int percent =
-          packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
+      const int percent = PercentOf(consumed, packed);
       if (host_) {
         if (percent != lastPercent_) {
           lastPercent_ = percent;
@@ -672,45 +676,66 @@ class ExtractRun {
   int lastPercent_ = -1;
 };
 
-// Decodes a member into `target`. Only complete and checked content ever
-// lies under the target's name: the member is written beside it under a
-// scratch name, which then takes its place (replacing a file that is
-// there). Whatever fails, an old file stays as it was and no partial or
-// scratch file is left; a process killed halfway leaves at most the scratch
-// file, which the next extraction of the member clears. `reserved` says
-// which scratch suffixes are names of other members.
 namespace {
 
-int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
-                    const std::string& target, bool exists,
-                    const std::function<bool(const std::string&)>& reserved,
-                    const ZipEntryInfo& entry, const FileTimeRule& timeRule, ExtractRun& run,
-                    DecodeBuffers& buffers) {
-  if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
-  const std::string written = base::ScratchNameBeside(env, target, reserved);
+// The scratch file a member is written to beside its target: the same name
+// each time (so a run killed halfway leaves one that the next one clears),
+// passing over names of the package's own members.
+std::string ScratchFor(base::Env& env, const PackageReader::Directory& dir, const DirectoryMember& m,
+                       const std::string& target) {
+  return base::ScratchNameBeside(env, target, [&](const std::string& suffix) {
+    return dir.byKey.count(MaskKey(m.name + suffix)) != 0;
+  });
+}
+
+// Decodes a member into `written` (a new file), gives it the time rule's
+// time (a time that cannot be set leaves the file its own) and closes it;
+// a failure removes it.
+int32_t DecodeToFile(base::Env& env, base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
+                     const std::string& written, const ZipEntryInfo& entry,
+                     const FileTimeRule& timeRule, MemberInput::RefillHook hook,
+                     DecodeBuffers& buffers) {
   std::unique_ptr<base::WritableFile> out = env.OpenWrite(written);
   if (!out) return kWriteError;
-  int32_t r = Decode(file, data, m, out.get(), run.Hook(m.packedSize), buffers);
+  int32_t r = Decode(file, data, m, out.get(), std::move(hook), buffers);
   if (r == kOk && timeRule) {
-    // A time that cannot be set leaves the file its own.
     if (const std::optional<base::FileTime> time = timeRule(entry)) out->SetModifiedTime(*time);
   }
   if (r == kOk && !out->Close()) r = kWriteError;
   out.reset();
-  if (r == kOk && !env.MoveOver(written, target)) r = kWriteError;
-  if (r != kOk) {
+  if (r != kOk) env.RemoveFile(written);
+  return r;
+}
+
+// Decodes a member into `target`. Only complete and checked content ever
+// lies under the target's name: the member is written beside it under its
+// scratch name, which then takes its place (replacing a file that is
+// there). Whatever fails, an old file stays as it was and no partial or
+// scratch file is left; a process killed halfway leaves at most the scratch
+// file, which the next extraction of the member clears.
+int32_t WriteMember(base::Env& env, base::ReadableFile& file, const PackageReader::Directory& dir,
+                    uint64_t data, const DirectoryMember& m, const std::string& target,
+                    bool exists, const ZipEntryInfo& entry, const FileTimeRule& timeRule,
+                    ExtractRun& run, DecodeBuffers& buffers) {
+  if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
+  const std::string written = ScratchFor(env, dir, m, target);
+  int32_t r = DecodeToFile(env, file, data, m, written, entry, timeRule, run.Hook(m.packedSize),
+                           buffers);
+  if (r == kOk && !env.MoveOver(written, target)) {
     env.RemoveFile(written);
-    return r;
+    r = kWriteError;
   }
-  run.Complete();
-  return kOk;
+  if (r == kOk) run.Complete();
+  return r;
 }
 
 }  // namespace
 
 int32_t PackageReader::PrepareMember(const std::string& path, const std::string& name,
-                                     const std::string& written,
-                                     const std::function<bool(int percent)>& keepGoing) {
+                                     const std::string& target,
+                                     const std::function<bool(int percent)>& keepGoing,
+                                     std::string* written) {
+  written->clear();
   OpenPackage pkg;
   if (int32_t r = Open(path, &pkg)) return r;
   const Directory& dir = *pkg.dir;
@@ -724,23 +749,16 @@ int32_t PackageReader::PrepareMember(const std::string& path, const std::string&
   if (!m) return kBadArguments;
   uint64_t data = 0;
   if (int32_t r = LocateData(*pkg.file, *m, &data)) return r;
-  std::unique_ptr<base::WritableFile> out = env_.OpenWrite(written);
-  if (!out) return kWriteError;
   BorrowedBuffers buffers(spareBuffers_);
   const uint64_t packed = m->packedSize;
   const MemberInput::RefillHook hook = [&keepGoing, packed](uint64_t consumed) -> int32_t {
-    const int percent = packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
-    return keepGoing && !keepGoing(percent) ? kAborted : kOk;
+    return keepGoing && !keepGoing(PercentOf(consumed, packed)) ? kAborted : kOk;
   };
-  int32_t r = Decode(*pkg.file, data, *m, out.get(), hook, *buffers);
-  if (r == kOk && fileTimeRule_) {
-    ZipEntryInfo entry{};
-    dir.Fill(&entry, written, *m);
-    if (const std::optional<base::FileTime> time = fileTimeRule_(entry)) out->SetModifiedTime(*time);
-  }
-  if (r == kOk && !out->Close()) r = kWriteError;
-  out.reset();
-  if (r != kOk) env_.RemoveFile(written);
+  ZipEntryInfo entry{};
+  dir.Fill(&entry, target, *m);
+  const std::string file = ScratchFor(env_, dir, *m, target);
+  const int32_t r = DecodeToFile(env_, *pkg.file, data, *m, file, entry, fileTimeRule_, hook, *buffers);
+  if (r == kOk) *written = file;
   return r;
 }
 
@@ -777,12 +795,8 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
   for (uint32_t i : matches) {
     const DirectoryMember& m = dir.members[i];
     run.Dispatch();
-    std::string rel = m.name;
-    if (dropFirst) {
-      const size_t slash = rel.find('\\');
-      if (slash != std::string::npos && slash != 0) rel.erase(0, slash + 1);
-    }
-    const std::string target = folder + rel;
+    const std::string_view rel = dropFirst ? WithoutFirstLevel(m.name) : std::string_view(m.name);
+    const std::string target = folder + std::string(rel);
     dir.Fill(&entry, target, m);
     entry.Code = kNotifyMemberBegin;
     tell(kNotifyMemberBegin, entry);
@@ -815,11 +829,8 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
         uint64_t data = 0;
         r = LocateData(file, m, &data);
         if (r == kOk) {
-          const auto reserved = [&](const std::string& suffix) {
-            return dir.byKey.count(MaskKey(m.name + suffix)) != 0;
-          };
-          r = WriteMember(env_, file, data, m, target, exists, reserved, entry, fileTimeRule_,
-                          run, *buffers);
+          r = WriteMember(env_, file, dir, data, m, target, exists, entry, fileTimeRule_, run,
+                          *buffers);
         }
       }
     }

@@ -220,13 +220,14 @@ class PackageReader {
   void SetFileTimeRule(FileTimeRule rule) { fileTimeRule_ = std::move(rule); }
 
   // Decodes the file member `name` (its whole name in the package) into
-  // `written`, a new file, and gives it the time rule's time. A reader code;
-  // on failure nothing is left behind. `keepGoing` is told the member's
-  // percent at every refill: false stops the decoding (kAborted). Nothing
-  // is reported to a window: another thread may use it, with its own
-  // reader.
-  int32_t PrepareMember(const std::string& path, const std::string& name, const std::string& written,
-                        const std::function<bool(int percent)>& keepGoing);
+  // a new scratch file beside `target`, named as ExtractMember names the
+  // file it writes there (*written: its name), and gives it the time rule's
+  // time. A reader code; on failure nothing is left behind. `keepGoing` is
+  // told the member's percent at every refill: false stops the decoding
+  // (kAborted). Nothing is reported to a window: another thread may use
+  // it, with its own reader.
+  int32_t PrepareMember(const std::string& path, const std::string& name, const std::string& target,
+                        const std::function<bool(int percent)>& keepGoing, std::string* written);
   // Where ExtractMember looks for prepared content (none by default).
   void SetPreparedLookup(PreparedLookup lookup) { preparedLookup_ = std::move(lookup); }
 
@@ -240,8 +241,11 @@ class PackageReader {
   // uses `other`.
   void ShareDirectoryOf(const PackageReader& other);
 
- private:
+  // The parsed central directory (defined and used by the reader's code
+  // alone).
   struct Directory;
+
+ private:
   struct OpenPackage;
   int32_t Open(const std::string& path, OpenPackage* out);
   int64_t NowMs();
