@@ -110,7 +110,10 @@ constexpr int64_t kTicksPerDay = kTicksPerSecond * 86400;
 // Days from 1601-01-01 to 1899-12-30.
 constexpr int64_t kDaysTo1899 = 109205;
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+// Days from 1601-01-01 to 1970-01-01.
+constexpr int64_t kDaysTo1970 = 134774;
+}  // namespace
+
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -132,10 +135,6 @@ void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d) {
   *m = mp < 10 ? mp + 3 : mp - 9;
   *y = static_cast<int>(yy + (*m <= 2));
 }
-
-// Days from 1601-01-01 to 1970-01-01.
-constexpr int64_t kDaysTo1970 = 134774;
-}  // namespace
 
 FileTime DosDateTimeToFileTime(uint32_t dos) {
   unsigned date = dos >> 16, time = dos & 0xFFFF;

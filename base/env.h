@@ -258,6 +258,11 @@ std::string ScratchNameBeside(Env& env, const std::string& path,
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(Env& env, const std::string& path);
 
+// Days since 1970-01-01 of a civil date, and the civil date of such a day
+// number (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d);
+void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d);
+
 // DOS date-time (date in the high word, time in the low word) <-> FILETIME
 // of the same calendar reading; callers convert local <-> UTC themselves.
 FileTime DosDateTimeToFileTime(uint32_t dos);

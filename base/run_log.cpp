@@ -11,18 +11,10 @@ std::string FormatLogTime(double t) {
   // Whole milliseconds, rounded, so that 23:59:59.9996 is not shown as
   // 23:59:59.999 of a day that has ended.
   const int64_t ms = static_cast<int64_t>(std::llround(t * 86400000.0));
-  int64_t days = ms / 86400000 - 25569;  // days since 1970-01-01
   const int64_t second = ms % 86400000 / 1000;
-  // The civil date of a day number (proleptic Gregorian).
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  int year;
+  unsigned month, day;
+  CivilFromDays(ms / 86400000 - 25569, &year, &month, &day);  // days since 1970-01-01
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", int(year), int(month), int(day),
                 int(second / 3600), int(second / 60 % 60), int(second % 60), int(ms % 1000));

@@ -221,15 +221,8 @@ double TRegistryValue::AsDateTime() const {
     return 0;
   }
   // Days from 1899-12-30 by the proleptic Gregorian calendar.
-  auto daysFromCivil = [](int64_t yy, int64_t mm, int64_t dd) {
-    yy -= mm <= 2;
-    int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
-    int64_t yoe = yy - era * 400;
-    int64_t doy = (153 * (mm + (mm > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-  };
-  double days = double(daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 30));
+  const double days = double(base::DaysFromCivil(y, unsigned(m), unsigned(d)) -
+                             base::DaysFromCivil(1899, 12, 30));
   return days + (hh * 3600 + nn * 60 + ss) / 86400.0;
 }
 
