@@ -48,6 +48,9 @@ if(SETUP_WIN)
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                           _WIN32_WINNT=0x0601 WINVER=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Data pages not executable, the image relocatable (address layout
+  # randomisation).
+  add_link_options(-Wl,--nxcompat -Wl,--dynamicbase)
 elseif(SETUP_NATIVE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=all)
@@ -120,7 +123,7 @@ function(setup_tests name)
   _setup_target_defaults(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${A_DEPS} setup_testing)
   if(WIN32)
-    target_link_libraries(${name}_tests PRIVATE ${A_WIN_DEPS})
+    target_link_libraries(${name}_tests PRIVATE ${A_WIN_DEPS} safe_start)
   endif()
   add_test(NAME ${name} COMMAND ${name}_tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
@@ -146,7 +149,8 @@ function(setup_tool name)
   _setup_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   if(WIN32)
-    target_link_libraries(${name} PRIVATE ${A_WIN_DEPS})
+    # Every Windows program restricts its DLL search first (base/safe_start_win.cpp).
+    target_link_libraries(${name} PRIVATE ${A_WIN_DEPS} safe_start)
     if(A_GUI)
       target_link_options(${name} PRIVATE -mwindows)
     endif()

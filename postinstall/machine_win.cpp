@@ -1,11 +1,13 @@
-// The Windows machine: GetComputerNameW, WNetGetUniversalNameW,
-// GetTickCount and an owner-less MessageBoxW.
+// The Windows machine: GetComputerNameW, WNetGetUniversalNameW (mpr.dll,
+// bound on first use from the system folder), GetTickCount and an
+// owner-less MessageBoxW.
 #include "base/winapi_win.h"
 
 #include <winnetwk.h>
 
 #include <vector>
 
+#include "base/system_library_win.h"
 #include "base/wide_win.h"
 #include "postinstall/profile_list.h"
 
@@ -22,13 +24,16 @@ class WinMachine : public Machine {
   }
 
   std::string UniversalName(const std::string& path) override {
+    static auto* const getUniversalName = base::SystemFunction<decltype(::WNetGetUniversalNameW)>(
+        L"mpr.dll", "WNetGetUniversalNameW");
+    if (!getUniversalName) return std::string();
     std::wstring w = base::Wide(path);
     DWORD size = 1024;
     std::vector<BYTE> buf(size);
-    DWORD rc = ::WNetGetUniversalNameW(w.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buf.data(), &size);
+    DWORD rc = getUniversalName(w.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buf.data(), &size);
     if (rc == ERROR_MORE_DATA) {
       buf.resize(size);
-      rc = ::WNetGetUniversalNameW(w.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buf.data(), &size);
+      rc = getUniversalName(w.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buf.data(), &size);
     }
     if (rc != NO_ERROR) return std::string();
     auto* info = reinterpret_cast<UNIVERSAL_NAME_INFOW*>(buf.data());
