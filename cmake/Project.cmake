@@ -51,6 +51,7 @@ if(SETUP_WIN)
   # Data pages not executable, the image relocatable (address layout
   # randomisation).
   add_link_options(-Wl,--nxcompat -Wl,--dynamicbase)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
 elseif(SETUP_NATIVE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=all)
@@ -149,8 +150,12 @@ function(setup_tool name)
   _setup_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   if(WIN32)
-    # Every Windows program restricts its DLL search first (base/safe_start_win.cpp).
+    # Every Windows program restricts its DLL search first (base/safe_start_win.cpp)
+    # and imports only kernel32 and msvcrt at load time: other DLLs are
+    # delay-loaded, after the restriction (cmake/delay_link.py).
     target_link_libraries(${name} PRIVATE ${A_WIN_DEPS} safe_start)
+    set_property(TARGET ${name} PROPERTY RULE_LAUNCH_LINK
+      "${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/delay_link.py ${CMAKE_OBJDUMP} ${CMAKE_NM} ${CMAKE_DLLTOOL} ${CMAKE_FIND_ROOT_PATH}/lib ${CMAKE_BINARY_DIR}/delay_imports --")
     if(A_GUI)
       target_link_options(${name} PRIVATE -mwindows)
     endif()
