@@ -1,0 +1,35 @@
+# The installer's load-time imports are the system's known DLLs only:
+# kernel32 and msvcrt. Every other DLL is delay-loaded after the start-up
+# has restricted the DLL search to the system folder; a DLL imported at load
+# time that is not a known DLL is looked for in the installer's folder first.
+# cmake -DOBJDUMP=... -DEXE=... -P check_imports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump -p ${EXE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" names "${out}")
+set(allowed "kernel32.dll;msvcrt.dll")
+set(bad "")
+set(seen "")
+foreach(line IN LISTS names)
+  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  list(APPEND seen ${dll})
+  if(NOT dll IN_LIST allowed)
+    list(APPEND bad ${dll})
+  endif()
+endforeach()
+if(NOT "kernel32.dll" IN_LIST seen)
+  message(FATAL_ERROR "no import table read from ${EXE}:\n${out}")
+endif()
+if(bad)
+  message(FATAL_ERROR "${EXE} imports at load time: ${bad} (only ${allowed} may be)")
+endif()
+message(STATUS "${EXE} imports at load time: ${seen}")
+# The image asks for DEP and address layout randomisation.
+foreach(flag NX_COMPAT DYNAMIC_BASE)
+  if(NOT out MATCHES "${flag}")
+    message(FATAL_ERROR "${EXE} is not marked ${flag}")
+  endif()
+endforeach()

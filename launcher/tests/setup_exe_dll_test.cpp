@@ -1,0 +1,191 @@
+// setup.exe started from a folder that holds DLLs named after system DLLs
+// (each leaves a marker file when loaded), with Wine told to take each of
+// those names from the program's folder first, as Windows searches for a DLL
+// that is not a known DLL: an unattended install through to the final
+// window and a wizard run that opens both browse windows load none of them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+#include "base/testing/testing.h"
+#include "base/testing/ui_testing_win.h"
+#include "base/wide_win.h"
+#include "base/winapi_win.h"
+#include "engine/package/zip_writer.h"
+#include "launcher/tests/setup_exe_fixture_win.h"
+
+namespace {
+
+using launcher_testing::SetupExe;
+
+std::vector<std::string> PlantedNames() {
+  std::vector<std::string> names;
+  std::string all = PLANTED_DLLS;
+  for (size_t start = 0; start <= all.size();) {
+    size_t end = all.find(',', start);
+    if (end == std::string::npos) end = all.size();
+    names.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+struct DialogSearch {
+  DWORD pid;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK EachTopWindow(HWND h, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[16] = L"";
+  ::GetClassNameW(h, cls, 16);
+  if (pid != s->pid || !::IsWindowVisible(h) || std::wstring(cls) != L"#32770") return TRUE;
+  s->found = h;
+  return FALSE;
+}
+
+// The visible top-level window of the process that is a dialog box of the
+// system's (the shell's browse window).
+HWND FindDialogOf(DWORD processId) {
+  DialogSearch search{processId};
+  ::EnumWindows(EachTopWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct EditSearch {
+  int wanted;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK EachChild(HWND h, LPARAM p) {
+  auto* s = reinterpret_cast<EditSearch*>(p);
+  wchar_t cls[16] = L"";
+  ::GetClassNameW(h, cls, 16);
+  if (std::wstring(cls) != L"Edit" || !::IsWindowVisible(h)) return TRUE;
+  if (s->wanted-- > 0) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+
+// The N-th visible edit field of a window.
+HWND VisibleEdit(HWND top, int n) {
+  EditSearch search{n};
+  ::EnumChildWindows(top, EachChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class PlantedDlls : public SetupExe {
+ protected:
+  void SetUp() override {
+    SetupExe::SetUp();
+    std::string overrides = "mscoree,mshtml=;";
+    for (const std::string& name : PlantedNames()) {
+      ASSERT_TRUE(base::Env::Default().CopyFileTo(
+          testing_support::HostPath(PLANTED_DLL_DIR) + "\\" + name + ".dll", dir_ / ("dist\\" + name + ".dll")))
+          << name;
+      overrides += name + ",";
+    }
+    overrides.back() = '=';
+    overrides += "n,b";
+    wchar_t old[1024] = L"";
+    hadOverrides_ = ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", old, 1024) != 0;
+    oldOverrides_ = old;
+    ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", base::Wide(overrides).c_str());
+  }
+  void TearDown() override {
+    SetupExe::TearDown();
+    ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", hadOverrides_ ? oldOverrides_.c_str() : nullptr);
+  }
+  // The planted DLLs that were loaded.
+  std::vector<std::string> Loaded() {
+    std::vector<std::string> loaded;
+    for (const std::string& f : launcher_testing::FilesUnder(dir_ / "dist\\")) {
+      if (f.size() > 7 && f.compare(f.size() - 7, 7, ".loaded") == 0) loaded.push_back(f);
+    }
+    return loaded;
+  }
+  // Presses a button of a window of the installer without waiting for what
+  // it opens.
+  void Press(HWND top, const std::string& text) {
+    HWND button = testing_support::FindChild(top, text, L"Button");
+    ASSERT_NE(button, nullptr) << text;
+    ::PostMessageW(button, BM_CLICK, 0, 0);
+  }
+  HWND Next(HWND wizard, const std::string& page) {
+    Press(wizard, "Дальше >>");
+    EXPECT_TRUE(testing_support::PumpUntil(
+        [&] { return testing_support::WindowText(wizard) == page; }, 20000))
+        << "not reached: " << page << " (at " << testing_support::WindowText(wizard) << ")";
+    return wizard;
+  }
+  void SetPath(HWND wizard, const std::string& path) {
+    HWND edit = VisibleEdit(wizard, 0);
+    ASSERT_NE(edit, nullptr);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Wide(path).c_str()));
+  }
+
+  bool hadOverrides_ = false;
+  std::wstring oldOverrides_;
+};
+
+TEST_F(PlantedDlls, UnattendedInstallLoadsNone) {
+  {
+    auto out = base::Env::Default().OpenWrite(dir_ / "dist\\_setup.dat");
+    ASSERT_TRUE(out);
+    package::ZipWriter zip(*out, 6);
+    ASSERT_TRUE(zip.AddBytes({"Common\\readme.txt", 0x58210000}, "common part"));
+    ASSERT_TRUE(zip.AddBytes({"User\\readme.txt", 0x58210000}, "user part"));
+    ASSERT_TRUE(zip.Finish());
+    ASSERT_TRUE(out->Close());
+  }
+  const std::string common = dir_ / "Common", user = dir_ / "User";
+  // Through the copy run, the post-install run (the network name of the
+  // folders' drive) and the final window.
+  Start(Auto(common, user));
+  EXPECT_EQ(WaitExit(60000), 0u);
+  EXPECT_TRUE(base::Env::Default().FileExists(user + "\\tevra.cmn"));
+  EXPECT_EQ(Loaded(), std::vector<std::string>{});
+}
+
+TEST_F(PlantedDlls, WizardWithBothBrowseWindowsLoadsNone) {
+  dir_.Write("dist\\_setup.dat", "PK");
+  dir_.Write("Common\\profiles\\profiles.ini", "");
+  Start("/nobitmap");
+  HWND wizard = WaitWindow("Добро пожаловать", 30000);
+  ASSERT_NE(wizard, nullptr);
+  Next(wizard, "Вариант установки");
+  Next(wizard, "Выбор пути для установки общего раздела");
+  // The folder selection window, with its tree of the shell's folders.
+  Press(wizard, "Обзор");
+  HWND select = WaitWindow("Выбор папки для установки");
+  ASSERT_NE(select, nullptr);
+  testing_support::PumpMessages(500);
+  Press(select, "Отмена");
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !::IsWindow(select) || !::IsWindowVisible(select); }, 10000));
+
+  // The user-only method: the shell's browse window for the common part.
+  Press(wizard, "<< Назад");
+  ASSERT_TRUE(testing_support::PumpUntil(
+      [&] { return testing_support::WindowText(wizard) == "Вариант установки"; }, 20000));
+  Press(wizard, "Добавление пользовательского места");
+  testing_support::PumpMessages(200);
+  Next(wizard, "Путь к общему разделу");
+  SetPath(wizard, dir_ / "Common");
+  Press(wizard, "Обзор");
+  HWND browse = nullptr;
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return (browse = FindDialogOf(pi_.dwProcessId)) != nullptr; }, 20000));
+  testing_support::PumpMessages(500);
+  ::PostMessageW(browse, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !::IsWindow(browse); }, 10000));
+
+  ::PostMessageW(wizard, WM_CLOSE, 0, 0);
+  EXPECT_NE(AnswerBox("Выход из программы установки", "Прервать"), "<no box>");
+  EXPECT_EQ(WaitExit(), 1u);
+  EXPECT_EQ(Loaded(), std::vector<std::string>{});
+}
+
+}  // namespace
