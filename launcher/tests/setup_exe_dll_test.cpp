@@ -142,12 +142,19 @@ TEST_F(PlantedDlls, UnattendedInstallLoadsNone) {
     ASSERT_TRUE(zip.Finish());
     ASSERT_TRUE(out->Close());
   }
-  const std::string common = dir_ / "Common", user = dir_ / "User";
-  // Through the copy run, the post-install run (the network name of the
-  // folders' drive) and the final window.
-  Start(Auto(common, user));
-  EXPECT_EQ(WaitExit(60000), 0u);
-  EXPECT_TRUE(base::Env::Default().FileExists(user + "\\tevra.cmn"));
+  // An earlier installation's profile list and database map image.
+  const std::string sample = testing_support::SourceDir() + "samples\\tarnel\\product\\Common\\Profiles\\";
+  for (const char* name : {"Profiles.ini", "Profiles.~mp"}) {
+    std::string bytes;
+    ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), sample + name, &bytes)) << name;
+    dir_.Write(std::string("Common\\Profiles\\") + name, bytes);
+  }
+  const std::string common = dir_ / "Common", user = dir_ / "User", log = dir_ / "setup.log";
+  // Through the copy run, the post-install run (the user folder's network
+  // name: mpr.dll) and the final window.
+  Start(Auto(common, user) + " /log=\"" + log + "\"");
+  EXPECT_EQ(WaitExit(60000), 0u) << launcher_testing::ReadAll(log);
+  EXPECT_TRUE(base::Env::Default().FileExists(user + "\\profile.prx"));
   EXPECT_EQ(Loaded(), std::vector<std::string>{});
 }
 
