@@ -82,23 +82,25 @@ class PlantedDlls : public SetupExe {
  protected:
   void SetUp() override {
     SetupExe::SetUp();
-    std::string overrides = "mscoree,mshtml=;";
+    // Under Wine, CTest gives this process (and so the installer) the
+    // overrides that take each planted name from the program's folder.
+    const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    wchar_t overrides[1024] = L"";
+    ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 1024);
     for (const std::string& name : PlantedNames()) {
+      if (wine) {
+        ASSERT_NE(std::wstring(overrides).find(base::Wide(name)), std::wstring::npos)
+            << "run through CTest: WINEDLLOVERRIDES names no " << name;
+      }
       ASSERT_TRUE(base::Env::Default().CopyFileTo(
           testing_support::HostPath(PLANTED_DLL_DIR) + "\\" + name + ".dll", dir_ / ("dist\\" + name + ".dll")))
           << name;
-      overrides += name + ",";
     }
-    overrides.back() = '=';
-    overrides += "n,b";
-    wchar_t old[1024] = L"";
-    hadOverrides_ = ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", old, 1024) != 0;
-    oldOverrides_ = old;
-    ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", base::Wide(overrides).c_str());
   }
+  // Whatever the run came to: none of the planted DLLs was loaded.
   void TearDown() override {
     SetupExe::TearDown();
-    ::SetEnvironmentVariableW(L"WINEDLLOVERRIDES", hadOverrides_ ? oldOverrides_.c_str() : nullptr);
+    EXPECT_EQ(Loaded(), std::vector<std::string>{});
   }
   // The planted DLLs that were loaded.
   std::vector<std::string> Loaded() {
@@ -127,9 +129,6 @@ class PlantedDlls : public SetupExe {
     ASSERT_NE(edit, nullptr);
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Wide(path).c_str()));
   }
-
-  bool hadOverrides_ = false;
-  std::wstring oldOverrides_;
 };
 
 TEST_F(PlantedDlls, UnattendedInstallLoadsNone) {
@@ -155,7 +154,6 @@ TEST_F(PlantedDlls, UnattendedInstallLoadsNone) {
   Start(Auto(common, user) + " /log=\"" + log + "\"");
   EXPECT_EQ(WaitExit(60000), 0u) << launcher_testing::ReadAll(log);
   EXPECT_TRUE(base::Env::Default().FileExists(user + "\\profile.prx"));
-  EXPECT_EQ(Loaded(), std::vector<std::string>{});
 }
 
 TEST_F(PlantedDlls, WizardWithBothBrowseWindowsLoadsNone) {
@@ -192,7 +190,6 @@ TEST_F(PlantedDlls, WizardWithBothBrowseWindowsLoadsNone) {
   ::PostMessageW(wizard, WM_CLOSE, 0, 0);
   EXPECT_NE(AnswerBox("Выход из программы установки", "Прервать"), "<no box>");
   EXPECT_EQ(WaitExit(), 1u);
-  EXPECT_EQ(Loaded(), std::vector<std::string>{});
 }
 
 }  // namespace
