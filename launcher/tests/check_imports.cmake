@@ -3,6 +3,7 @@
 # has restricted the DLL search to the system folder; a DLL imported at load
 # time that is not a known DLL is looked for in the installer's folder first.
 # cmake -DOBJDUMP=... -DEXE=... -P check_imports.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump -p ${EXE} failed")
