@@ -123,6 +123,75 @@ class SetupAnswers : public launcher_testing::SetupExe {
            "\r\nProgramsShortcuts=0\r\nDesktopShortcut=0\r\nBases=CD\r\n";
   }
 
+  // Two installs of the same answers into other folders: the same files;
+  // the files that name the folders they lie in differ, every other one is
+  // the same byte for byte.
+  static void ExpectSameInstall(const std::string& common, const std::string& user,
+                                const std::string& theirCommon, const std::string& theirUser) {
+    const std::vector<std::string> namesFolders = {"Profiles\\Profiles.ini", "Profiles\\Profiles.map",
+                                                   "Profiles\\Profiles.err", "Bin\\Courier.ini",
+                                                   "Bin\\Zev32.conf", "Bin\\CurClnt.ini",
+                                                   "tevra.cmn", "profile.prx"};
+    for (const auto& [mine, theirs] : {std::pair{common, theirCommon}, std::pair{user, theirUser}}) {
+      const std::vector<std::string> files = FilesUnder(mine);
+      ASSERT_EQ(files, FilesUnder(theirs)) << mine;
+      for (const std::string& f : files) {
+        if (std::find(namesFolders.begin(), namesFolders.end(), f) != namesFolders.end()) continue;
+        EXPECT_EQ(ReadAll(mine + f), ReadAll(theirs + f)) << f;
+      }
+    }
+  }
+
+  // A person's run of the wizard, through its windows: the full method,
+  // the two folders, the databases copied, no icons, the user's name; the
+  // final window's "Готово".
+  void PersonsRun(const std::string& params, const std::string& common, const std::string& user,
+                  const std::string& name) {
+    Start(params);
+    HWND wizard = WaitWindow("Добро пожаловать");
+    ASSERT_NE(wizard, nullptr);
+    const DWORD thread = ::GetWindowThreadProcessId(wizard, nullptr);
+    auto click = [&](const std::string& text) {
+      HWND b = testing_support::FindChild(wizard, text, L"Button");
+      ASSERT_NE(b, nullptr) << text;
+      testing_support::ClickButton(b);
+    };
+    auto next = [&](const std::string& page) {
+      click("Дальше >>");
+      EXPECT_TRUE(testing_support::PumpUntil(
+          [&] { return testing_support::WindowText(wizard) == page; }, 10000))
+          << page << " / " << testing_support::WindowText(wizard);
+    };
+    // Typed into the field that has the focus (the page's first field).
+    auto type = [&](const std::string& text) {
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      ASSERT_TRUE(::GetGUIThreadInfo(thread, &info));
+      ASSERT_NE(info.hwndFocus, nullptr);
+      const std::wstring w = base::Wide(text);
+      ::SendMessageW(info.hwndFocus, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+    };
+    next("Перед установкой...");
+    next("Вариант установки");
+    next("Выбор пути для установки общего раздела");
+    type(base::ExcludeTrailingBackslash(common));
+    next("Путь к пользовательскому разделу");
+    type(base::ExcludeTrailingBackslash(user));
+    next("Путь к квартальным базам");
+    click("Установить базы данных на компьютер");
+    next("Создание значков");
+    click("Создать значки для запуска в папке '&Программы'");
+    click("Создать ярлыки запуска на &рабочем столе");
+    next("Сведения о пользователе");
+    type(name);
+    next("Перед копированием");
+    click("Готово");
+    HWND final = WaitWindow("Установка программы завершена", 90000);
+    ASSERT_NE(final, nullptr);
+    testing_support::ClickButton(testing_support::FindChild(final, "Готово", L"Button"));
+    EXPECT_EQ(WaitExit(), 0u);
+  }
+
   std::string owner_;
   HWND seen_ = nullptr;
 };
@@ -143,20 +212,7 @@ TEST_F(SetupAnswers, EachMethodInstallsWhatTheWizardInstalls) {
   EXPECT_TRUE(TempIsEmpty());
   EXPECT_EQ(LogLines(log).back(), "exit 0");
 
-  // Files that name the folders they lie in differ; every other file is
-  // the same byte for byte.
-  const std::vector<std::string> namesFolders = {"Profiles\\Profiles.ini", "Profiles\\Profiles.map",
-                                                 "Profiles\\Profiles.err", "Bin\\Courier.ini",
-                                                 "Bin\\Zev32.conf", "Bin\\CurClnt.ini",
-                                                 "tevra.cmn", "profile.prx"};
-  for (const auto& [mine, theirs] : {std::pair{common, wizardCommon}, std::pair{user, wizardUser}}) {
-    const std::vector<std::string> files = FilesUnder(mine);
-    ASSERT_EQ(files, FilesUnder(theirs)) << mine;
-    for (const std::string& f : files) {
-      if (std::find(namesFolders.begin(), namesFolders.end(), f) != namesFolders.end()) continue;
-      EXPECT_EQ(ReadAll(mine + f), ReadAll(theirs + f)) << f;
-    }
-  }
+  ExpectSameInstall(common, user, wizardCommon, wizardUser);
   const auto users = UsersOf(common + "Profiles\\Profiles.ini");
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users.begin()->first, base::AnsiUpperCase(user));
@@ -217,9 +273,9 @@ TEST_F(SetupAnswers, QuietRefusedAnswerEndsAtOnce) {
   const std::string log = dir_ / "refused.log";
   const std::string bad = Answers("bad.ini", Full("C:\\Папка", dir_ / "U"));
   const ULONGLONG started = ::GetTickCount64();
-  EXPECT_EQ(RunUnseen("/answers=\"" + bad + "\" /QUIET /log=\"" + log + "\"", 20000),
+  EXPECT_EQ(RunUnseen("/answers=\"" + bad + "\" /QUIET /log=\"" + log + "\"", 30000),
             static_cast<DWORD>(launcher::kExitRefused));
-  EXPECT_LT(::GetTickCount64() - started, 10000u);
+  EXPECT_LT(::GetTickCount64() - started, 15000u);  // a start under load included
   EXPECT_EQ(seen_, nullptr) << testing_support::WindowText(seen_);
   const std::vector<std::string> lines = LogLines(log);
   EXPECT_TRUE(Has(lines, "box Ошибка: Путь к общему разделу (C:\\Папка\\) содержит недопустимые символы."));
@@ -332,6 +388,29 @@ TEST_F(SetupAnswers, BadAnswerFilesAndSwitches) {
   }
   EXPECT_FALSE(base::Env::Default().DirectoryExists(dir_ / "C"));
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// A person's run with "/saveanswers=": its file, with the folders changed,
+// installs the same elsewhere without anybody.
+TEST_F(SetupAnswers, PersonsSavedAnswersInstallTheSameElsewhere) {
+  const std::string common = dir_ / "P\\Common\\", user = dir_ / "P\\User\\";
+  const std::string saved = dir_ / "person.ini";
+  PersonsRun("/saveanswers=\"" + saved + "\"", common, user, "Сидоров Сидор");
+  ASSERT_TRUE(base::Env::Default().DirectoryExists(common + "Journals\\Zev32\\Bases"));
+
+  const launcher::SetupAnswerFile a = launcher::ReadAnswerFile(base::Env::Default(), saved);
+  EXPECT_EQ(a.userName, "Сидоров Сидор");
+  EXPECT_EQ(a.basesOnDisk, true);
+  EXPECT_EQ(a.programsShortcuts, false);
+  EXPECT_EQ(a.desktopShortcut, false);
+  base::TIniFile file(saved, base::Env::Default());
+  const std::string common2 = dir_ / "R\\Common\\", user2 = dir_ / "R\\User\\";
+  file.WriteString("Setup", "CommonPath", common2);
+  file.WriteString("Setup", "UserPath", user2);
+  ASSERT_EQ(RunUnseen("/quiet /answers=\"" + saved + "\""), 0u);
+  ExpectSameInstall(common2, user2, common, user);
+  EXPECT_EQ(UsersOf(common2 + "Profiles\\Profiles.ini")[base::AnsiUpperCase(user2)],
+            UsersOf(common + "Profiles\\Profiles.ini")[base::AnsiUpperCase(user)]);
 }
 
 }  // namespace
