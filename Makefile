@@ -4,7 +4,7 @@ SHELL := /bin/bash
 export CCACHE_BASEDIR := $(CURDIR)
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build build-win build-native build-fuzz test test-native test-win test-fuzz demo gallery fuzz bench robust clean
+.PHONY: all deps build build-win build-native build-fuzz test test-native test-win test-fleet test-fuzz demo gallery fuzz bench robust fleet check-deploying clean
 
 all: build
 
@@ -26,7 +26,7 @@ build-fuzz: deps build/fuzz/build.ninja
 build: build-win build-native
 
 test: build build-fuzz
-	$(MAKE) --no-print-directory test-native test-win test-fuzz
+	$(MAKE) --no-print-directory test-native test-win test-fleet test-fuzz
 
 test-native:
 	ctest --preset native -j2
@@ -65,6 +65,18 @@ bench: deps build/bench/build.ninja build
 # members, a 2 GB member, a full disk on a small tmpfs volume (needs root).
 robust: build-win
 	tools/robust
+
+# Many workstations adding their user places to one common part at once:
+# two Wine prefixes sharing a folder (tools/fleet); `make test` runs it too.
+fleet: build-win test-fleet
+
+test-fleet:
+	tools/with-display tools/fleet
+
+# The Ansible playbook of docs/deploying.md through ansible-playbook
+# --syntax-check (needs Debian's ansible package; not in make test).
+check-deploying:
+	tools/check-deploying
 
 clean:
 	rm -rf build

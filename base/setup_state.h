@@ -57,7 +57,8 @@ struct TSetupRun {
   // window closes: the copy run stops after its current member, and the
   // post-install run and the final window do nothing.
   bool CloseConfirmed = false;
-  bool Unattended = false;  // "/auto"
+  bool Unattended = false;  // "/auto" or "/answers="
+  bool Quiet = false;       // "/quiet": no window, no waiting
 
   std::string ProgramPath;                     // the installer's own path
   std::vector<std::string> CommandLineParams;  // after the program name

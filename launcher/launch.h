@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/run_log.h"
 #include "base/setup_state.h"
+#include "launcher/exit_codes.h"
 
 namespace launcher {
 
@@ -19,13 +20,6 @@ namespace launcher {
 class ELaunchError : public base::EError {
  public:
   using EError::EError;
-};
-
-// The process exit code. 0 only when the run reached the final window.
-enum ExitCode : int {
-  kExitFinished = 0,   // the final window was reached
-  kExitAbandoned = 1,  // the user confirmed leaving the setup unfinished
-  kExitFatal = 2,      // a start-up failure stopped the installer
 };
 
 // Splits a command line into its words: words are separated by blanks (any

@@ -1,11 +1,13 @@
 #include "postinstall/database_map.h"
 
+#include <memory>
 #include <vector>
 
 #include "base/ini.h"
 #include "base/messages.h"
 #include "base/setup_state.h"
 #include "base/text.h"
+#include "postinstall/profile_list_lock.h"
 
 namespace postinstall {
 namespace {
@@ -114,6 +116,19 @@ bool BuildDatabaseMap(const base::TSetupRun& run, base::Env& env, base::MessageS
   // The same file CreateDatabaseMap derives from the root folder.
   std::string paramFile = common + "Profiles\\Profiles.err";
   try {
+    // Two installers of one common part would each write their parameters
+    // into the one parameter file: the map is built under the profile
+    // list's lock, as users are registered.
+    std::unique_ptr<LockedProfileList> lock;
+    const std::string list = common + "Profiles\\Profiles.ini";
+    if (env.FileExists(list)) {
+      try {
+        lock = std::make_unique<LockedProfileList>(env, list);
+      } catch (const EProfileListBusy& e) {
+        base::ShowError(messages, e.Message());
+        return false;
+      }
+    }
     if (env.FileExists(paramFile)) env.RemoveFile(paramFile);
     base::TIniFile params(paramFile, env);
     params.WriteString("Dirs", "Root", common);

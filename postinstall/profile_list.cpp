@@ -9,6 +9,7 @@
 #include "base/ini.h"
 #include "base/strings.h"
 #include "base/text.h"
+#include "postinstall/profile_list_lock.h"
 
 namespace postinstall {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 // A user section is named by the 19-digit user identifier.
 constexpr size_t kUserIdLength = 19;
 constexpr int kLastNumber = 100;
+// Fresh identifiers tried when the one drawn is taken.
+constexpr int kIdAttempts = 100;
 
 const char kNewUser[] = "NewUser";
 const char kResults[] = "Results";
@@ -76,7 +79,10 @@ std::string RegisterUser(base::TIniFile& request, base::Env& env, Machine& machi
     throw EAddUser("По указанному пути к программам отсутствует файл списка пользователей");
   }
 
-  base::TIniFile list(listFile, env);
+  // Everything from the scan to the new section happens under the list's
+  // lock, on the copy read under it, and reaches the file in one rewrite.
+  LockedProfileList locked(env, listFile);
+  base::TIniFile list(listFile, locked.View());
   std::vector<std::string> sections = list.ReadSections();
   for (const std::string& s : sections) {
     if (s.size() != kUserIdLength) continue;
@@ -100,7 +106,13 @@ std::string RegisterUser(base::TIniFile& request, base::Env& env, Machine& machi
   int number = 1;
   while (number < kLastNumber && used.test(number)) ++number;
 
+  // Two computers (or two processes of one) can read the same clock and
+  // tick counter: an identifier already in the list is drawn again.
   std::string id = MakeUserID(env, machine);
+  for (int attempt = 0; list.SectionExists(id); ++attempt) {
+    if (attempt == kIdAttempts) throw EAddUser("Не удалось подобрать идентификатор пользователя");
+    id = MakeUserID(env, machine);
+  }
   list.WriteString(id, "Name", name);
   list.WriteString(id, "Number", TwoDigits(number));
   list.WriteString(id, "Login", MakeLogin(name));
@@ -110,6 +122,7 @@ std::string RegisterUser(base::TIniFile& request, base::Env& env, Machine& machi
   list.WriteString(id, "Path", path);
   list.WriteString(id, "Enabled", "1");
   list.WriteString(id, "Computer", computer);
+  locked.Save();
   return id;
 }
 

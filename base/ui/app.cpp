@@ -14,6 +14,7 @@ std::string title;
 bool terminated = false;
 int exitCode = 0;
 HWND appWindow = nullptr;
+bool hiddenApplication = false;
 
 // The application window: activating it (its task-bar entry) activates the
 // form that was last active in front of it.
@@ -76,7 +77,11 @@ void InitApplication(const std::string& t) {
 
 HWND ApplicationWindow() { return appWindow; }
 
+void SetHiddenApplication(bool hidden) { hiddenApplication = hidden; }
+bool HiddenApplication() { return hiddenApplication; }
+
 void ShowApplicationButton() {
+  if (hiddenApplication) return;
   if (appWindow && !::IsWindowVisible(appWindow)) ::ShowWindow(appWindow, SW_SHOWNOACTIVATE);
 }
 

@@ -20,6 +20,11 @@ void InitApplication(const std::string& title);
 HWND ApplicationWindow();
 // Shows the task-bar entry (once the first form is up).
 void ShowApplicationButton();
+// A run nobody watches ("/quiet"): set once at start-up, before the first
+// form, it keeps every top-level window of the process hidden (forms, the
+// wait window, the task-bar entry); they are made and work as always.
+void SetHiddenApplication(bool hidden);
+bool HiddenApplication();
 
 // Runs the message loop until Terminate; returns the exit code given to
 // Terminate.

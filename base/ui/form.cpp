@@ -75,14 +75,14 @@ void Form::Create(const CreateArgs& a) {
 }
 
 void Form::ShowForm() {
-  if (!Handle()) return;
+  if (!Handle() || HiddenApplication()) return;
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetActiveWindow(Handle());
   Realign();
 }
 
 void Form::ShowNoActivate() {
-  if (!Handle()) return;
+  if (!Handle() || HiddenApplication()) return;
   ::ShowWindow(Handle(), SW_SHOWNOACTIVATE);
   Realign();
 }
@@ -112,7 +112,8 @@ BOOL CALLBACK DisableOne(HWND h, LPARAM p) {
 }  // namespace
 
 int Form::ShowModal() {
-  if (!Handle() || modal_) return kResultCancel;
+  // Nobody could answer a hidden modal form: it answers as closed.
+  if (!Handle() || modal_ || HiddenApplication()) return kResultCancel;
   if (::GetCapture()) ::ReleaseCapture();
   HWND previousActive = ::GetActiveWindow();
   DisableContext ctx{Handle(), {}};

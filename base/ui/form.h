@@ -90,7 +90,8 @@ class Form : public Window {
   // until ModalResult is set (by a button with a modal result, by
   // SetModalResult, or kResultCancel when the form is closed). The form is
   // hidden, not destroyed, afterwards. A quit request ends the loop with
-  // kResultCancel and stays pending for the outer loop.
+  // kResultCancel and stays pending for the outer loop. In a hidden
+  // application (SetHiddenApplication) it answers kResultCancel at once.
   int ShowModal();
   int GetModalResult() const { return modalResult_; }
   void SetModalResult(int r) { modalResult_ = r; }

@@ -309,6 +309,7 @@ bool Window::Visible() const {
 void Window::SetVisible(bool visible) {
   if (!hwnd_ || visible == Visible()) return;
   bool child = (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD) != 0;
+  if (visible && !child && HiddenApplication()) return;
   if (!visible && child && ::GetFocus() == hwnd_) {
     // Hiding the focused control: the focus moves on, as in a dialog.
     if (Form* f = TopForm()) f->SelectNext(this, true);

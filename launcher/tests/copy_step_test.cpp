@@ -85,14 +85,15 @@ class CopyStepTest : public ::testing::Test {
   }
   void TearDown() override { ui::ResetTerminated(); }
 
-  int RunSetupWith(AnswersWizard* wizard) {
+  int RunSetupWith(AnswersWizard* wizard, RunOptions options = {}) {
     RunSteps steps;
     steps.wizard.reset(wizard);
     steps.copy = std::make_unique<CopyRunStep>(platform_);
     steps.postInstall = std::make_unique<PostInstallRun>(platform_);
     steps.final = std::make_unique<FinalWindowStep>(platform_);
     return RunSetup(platform_, dir_ / "dist\\setup.exe",
-                    {"/auto", dir_ / "Общая", dir_ / "Пользователь"}, std::move(steps));
+                    {"/auto", dir_ / "Общая", dir_ / "Пользователь"}, std::move(steps),
+                    std::move(options));
   }
   std::string Source(const std::string& rel) {
     return testing_support::SourceDir() + "samples\\tarnel\\product\\" + rel;
@@ -203,6 +204,16 @@ TEST_F(CopyStepTest, UnreadableDatabaseStopsTheRunUnfinished) {
   EXPECT_NE(progress, nullptr);
   EXPECT_TRUE(refused);
   EXPECT_FALSE(env_.FileExists(dir_ / "Пользователь\\tevra.cmn"));  // no final window
+}
+
+// The same under /quiet: nobody would close the window left, so the stop
+// (its box answered by default) ends the run as a fatal one.
+TEST_F(CopyStepTest, UnreadableDatabaseEndsAQuietRun) {
+  env_.Fail(testing_support::Op::kRead, "Bases\\2025");
+  EXPECT_EQ(RunSetupWith(new AnswersWizard, RunOptions{.quiet = true}), kExitFatal);
+  ASSERT_EQ(messages_.Boxes().size(), 1u);
+  EXPECT_EQ(messages_.Boxes()[0].icon, base::MsgIcon::kStop);
+  EXPECT_FALSE(env_.FileExists(dir_ / "Пользователь\\tevra.cmn"));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ const char kDescription[] =
 struct Record {
   int wizardShown = 0, activated = 0, copies = 0, postInstalls = 0, finals = 0;
   std::vector<std::string> unattended;
+  std::string answeredCommonPath;
+  bool finishAnswers = false;  // the answer file's run reaches Finish
   bool finalUnattended = false;
   bool failPostInstall = false;
   // Run inside the copy step (with the run), as the copy run's pumping
@@ -61,6 +63,10 @@ RunSteps RecordingSteps(Record* r) {
     void Activate(base::TSetupRun&) override { ++r->activated; }
     void RunUnattended(base::TSetupRun&, const std::string& c, const std::string& u) override {
       r->unattended = {c, u};
+    }
+    void RunAnswers(base::TSetupRun&, const SetupAnswerFile& a) override {
+      r->answeredCommonPath = a.commonPath;
+      if (r->finishAnswers) r->host->WizardFinished();
     }
   };
   struct Copy : CopyStep {
@@ -115,8 +121,9 @@ class MainFormTest : public ::testing::Test {
   }
   std::string Exe() const { return dir_ / "dist\\setup.exe"; }
   // Creates the main window; the failure text, or "" when created.
-  std::string Create(std::vector<std::string> params = {}) {
-    form_ = std::make_unique<TMainForm>(platform_, Exe(), std::move(params), RecordingSteps(&rec_));
+  std::string Create(std::vector<std::string> params = {}, RunOptions options = {}) {
+    form_ = std::make_unique<TMainForm>(platform_, Exe(), std::move(params), RecordingSteps(&rec_),
+                                        std::move(options));
     try {
       form_->CreateForm();
       return "";
@@ -387,6 +394,81 @@ TEST_F(MainFormTest, FatalEndOfTheCopyRun) {
   EXPECT_TRUE(ui::Terminated());
   EXPECT_TRUE(messages_.Boxes().empty()) << "no confirmation";
   EXPECT_EQ(form_->ExitCodeNow(), kExitFatal);
+}
+
+// A quiet run never waits: an answer refused (the wizard did not finish)
+// ends it with its code; a post-install failure is shown to the log and
+// ends it; an answer file that reaches Finish goes on to the copy run.
+TEST_F(MainFormTest, QuietRunEndsInsteadOfWaiting) {
+  ASSERT_EQ(Create({"/auto", "C:\\a", "D:\\b"}, RunOptions{.quiet = true}), "");
+  form_->StartRun();
+  EXPECT_TRUE(Run().Quiet);
+  EXPECT_TRUE(ui::Terminated());
+  EXPECT_EQ(form_->ExitCodeNow(), kExitRefused);
+  EXPECT_TRUE(messages_.Boxes().empty());
+  TearDown();
+
+  // Without /quiet the refused run waits for a person, as ever.
+  ASSERT_EQ(Create({"/auto", "C:\\a", "D:\\b"}), "");
+  form_->StartRun();
+  EXPECT_FALSE(ui::Terminated());
+  TearDown();
+
+  SetupAnswerFile answers;
+  answers.commonPath = "C:\\Srv\\";
+  rec_ = Record();
+  rec_.finishAnswers = true;
+  rec_.failPostInstall = true;
+  ASSERT_EQ(Create({}, RunOptions{.answers = answers, .quiet = true}), "");
+  form_->StartRun();
+  EXPECT_TRUE(Run().Unattended);
+  EXPECT_EQ(rec_.answeredCommonPath, "C:\\Srv\\");
+  EXPECT_FALSE(ui::Terminated());
+  PumpMessages();
+  EXPECT_EQ(rec_.copies, 1);
+  EXPECT_EQ(rec_.postInstalls, 1);
+  EXPECT_EQ(rec_.finals, 0);
+  ASSERT_EQ(messages_.Texts(), std::vector<std::string>{"Сбой настройки"});
+  EXPECT_TRUE(ui::Terminated());
+  EXPECT_EQ(form_->ExitCodeNow(), kExitFatal);
+}
+
+// "/saveanswers=": the answers at Finish go to the file; a file that cannot
+// be written is reported and the setup goes on.
+TEST_F(MainFormTest, SavesTheAnswersAtFinish) {
+  const std::string saved = dir_ / "saved.ini";
+  ASSERT_EQ(Create({}, RunOptions{.saveAnswersFile = saved}), "");
+  form_->StartRun();
+  base::TSetupAnswers& a = Run().SetupAnswers;
+  a.InstallCommon = true;
+  a.CommonPath = dir_ / "C\\";
+  a.UserName = "Петров";
+  rec_.host->WizardFinished();
+  const SetupAnswerFile read = ReadAnswerFile(env_, saved);
+  EXPECT_EQ(read.method, AnswerMethod::kCommonOnly);
+  EXPECT_EQ(read.commonPath, dir_ / "C\\");
+  EXPECT_FALSE(read.overwrite);
+  TearDown();
+
+  // Over an existing installation the consent is recorded; an unwritable
+  // file costs only the record.
+  dir_.Write("C\\Journals\\Zev32\\x", "");
+  ASSERT_EQ(Create({}, RunOptions{.saveAnswersFile = saved}), "");
+  form_->StartRun();
+  Run().SetupDescription.ProgramID = "Zev32";
+  Run().SetupAnswers.InstallCommon = true;
+  Run().SetupAnswers.CommonPath = dir_ / "C\\";
+  rec_.host->WizardFinished();
+  EXPECT_TRUE(ReadAnswerFile(env_, saved).overwrite);
+  PumpMessages();
+  env_.Fail(testing_support::Op::kOpenWrite, "saved.ini");
+  rec_ = Record();
+  rec_.host = nullptr;
+  form_->WizardFinished();
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"Не удалось записать файл ответов " + saved + "."});
+  PumpMessages();
+  EXPECT_EQ(rec_.copies, 1);
 }
 
 }  // namespace

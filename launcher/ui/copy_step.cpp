@@ -23,6 +23,8 @@ void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
     // A database file: shown as the top-level error handler shows a
     // failure; the run stops, and the unfinished window stays.
     base::ShowStop(platform_.messages, e.Message());
+    // In a quiet run nobody would close that window: the run ends.
+    if (run.Quiet) host.EndFatal();
     return;
   }
   if (!finished) {

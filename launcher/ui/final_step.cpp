@@ -10,6 +10,8 @@ void FinalWindowStep::Show(base::TSetupRun& run, RunHost& host) {
   form_->OnEnd = [&host] { host.EndRun(); };
   form_->OnCloseBox = [&host] { host.EndRun(); };
   form_->ShowForm();
+  // A quiet run starts no program that nobody is there to use.
+  if (run.Quiet) form_->StartProgramCheckBox->SetChecked(false);
   if (run.Unattended) form_->OkBtn->Click();
 }
 

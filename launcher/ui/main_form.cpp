@@ -1,6 +1,7 @@
 #include "launcher/ui/main_form.h"
 
 #include "base/messages.h"
+#include "base/strings.h"
 #include "launcher/setup_description.h"
 #include "launcher/ui/close_confirm_form.h"
 
@@ -26,8 +27,8 @@ bool ConfirmResume(base::TSetupRun& run, HWND owner) {
 }
 
 TMainForm::TMainForm(RunPlatform& platform, std::string exePath, std::vector<std::string> params,
-                     RunSteps steps)
-    : platform_(platform), steps_(std::move(steps)) {
+                     RunSteps steps, RunOptions options)
+    : platform_(platform), steps_(std::move(steps)), options_(std::move(options)) {
   run_.ProgramPath = std::move(exePath);
   run_.CommandLineParams = std::move(params);
   run_.MainForm = this;
@@ -72,7 +73,8 @@ void TMainForm::CreateForm() {
                                   .showAccelChar = false});
 
   const std::vector<std::string>& params = run_.CommandLineParams;
-  run_.Unattended = IsAutoRun(params);
+  run_.Unattended = IsAutoRun(params) || options_.answers.has_value();
+  run_.Quiet = options_.quiet;
   if (IsNoBitmapRun(params)) BackgroundImage.reset();
 
   NoticeLabel->SetText(NoticeText(YearOf(platform_.env.NowLocal())));
@@ -92,9 +94,17 @@ void TMainForm::CreateForm() {
 void TMainForm::StartRun() {
   steps_.wizard->Show(run_, *this);
   Post(ActivateWizardMessage);
-  if (run_.Unattended) {
+  if (options_.answers) {
+    steps_.wizard->RunAnswers(run_, *options_.answers);
+  } else if (run_.Unattended) {
     steps_.wizard->RunUnattended(run_, Param(run_.CommandLineParams, 1),
                                  Param(run_.CommandLineParams, 2));
+  }
+  if (run_.Unattended && run_.Quiet && !wizardFinished_) {
+    // A page refused its answer (its message is in the log): nobody is
+    // there to give another one.
+    EndWith(kExitRefused);
+    return;
   }
   // The task-bar entry first: the main window shows in front of it.
   ui::ShowApplicationButton();
@@ -102,18 +112,42 @@ void TMainForm::StartRun() {
 }
 
 int TMainForm::ExitCodeNow() const {
+  if (endCode_ >= 0) return endCode_;
   if (fatal_) return kExitFatal;
   return finalReached_ ? kExitFinished : kExitAbandoned;
 }
 
 void TMainForm::WizardFinished() {
+  wizardFinished_ = true;
   LogSetupAnswers(platform_.log, run_.SetupAnswers);
+  if (!options_.saveAnswersFile.empty()) {
+    // Consent to overwrite was given when the common part goes where the
+    // program is installed already (the wizard asks for it there).
+    const base::TSetupAnswers& a = run_.SetupAnswers;
+    const bool overwrite =
+        a.InstallCommon && platform_.env.DirectoryExists(base::IncludeTrailingBackslash(a.CommonPath) +
+                                                         "Journals\\" +
+                                                         run_.SetupDescription.ProgramID);
+    try {
+      WriteAnswerFile(platform_.env, options_.saveAnswersFile, AnswersOfRun(run_, overwrite));
+      platform_.log.Line("answers saved " + options_.saveAnswersFile);
+    } catch (const base::EError& e) {
+      // The setup goes on: only the record of its answers is lost.
+      base::ShowError(platform_.messages, e.Message());
+    }
+  }
   Post(StartCopyMessage);
 }
 void TMainForm::CopyFinished() { Post(CopyFinishedMessage); }
 void TMainForm::RequestClose() { Close(); }
 
 void TMainForm::EndRun() {
+  run_.CloseConfirmed = true;
+  Close();
+}
+
+void TMainForm::EndWith(int code) {
+  endCode_ = code;
   run_.CloseConfirmed = true;
   Close();
 }
@@ -135,16 +169,32 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case CopyFinishedMessage:
       if (run_.CloseConfirmed) return 0;
-      // A failure of the post-install run leaves this handler for the
-      // top-level error handler; the final window is then not opened.
-      steps_.postInstall->Run(run_, *this);
-      if (run_.CloseConfirmed) return 0;
-      finalReached_ = true;
-      steps_.final->Show(run_, *this);
+      PostInstallAndFinal();
       return 0;
     default:
       return ui::Form::HandleMessage(msg, wp, lp);
   }
+}
+
+void TMainForm::PostInstallAndFinal() {
+  if (run_.Quiet) {
+    // Nobody would ever close the window the failure leaves: it is shown
+    // (to the log) as the top-level handler shows it, and the run ends.
+    try {
+      steps_.postInstall->Run(run_, *this);
+    } catch (const base::EError& e) {
+      base::ShowStop(platform_.messages, e.Message());
+      EndFatal();
+      return;
+    }
+  } else {
+    // A failure of the post-install run leaves this handler for the
+    // top-level error handler; the final window is then not opened.
+    steps_.postInstall->Run(run_, *this);
+  }
+  if (run_.CloseConfirmed) return;
+  finalReached_ = true;
+  steps_.final->Show(run_, *this);
 }
 
 bool TMainForm::CloseQuery() {
@@ -162,8 +212,8 @@ void TMainForm::OnClose() {
 }
 
 int RunSetup(RunPlatform& platform, const std::string& exePath,
-             const std::vector<std::string>& params, RunSteps steps) {
-  TMainForm form(platform, exePath, params, std::move(steps));
+             const std::vector<std::string>& params, RunSteps steps, RunOptions options) {
+  TMainForm form(platform, exePath, params, std::move(steps), std::move(options));
   try {
     form.CreateForm();
     form.StartRun();

@@ -6,23 +6,35 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/env.h"
 #include "base/setup_state.h"
 #include "base/ui/ui.h"
+#include "launcher/answers.h"
 #include "launcher/launch.h"
 #include "launcher/ui/run_steps.h"
 
 namespace launcher {
+
+// How a run that nobody watches goes: the answers of "/answers=" (the
+// wizard is driven with them instead of "/auto"'s), "/quiet" (no window,
+// no waiting: a refused answer or a failure that would leave a window
+// waiting ends the run), and the file "/saveanswers=" writes at Finish.
+struct RunOptions {
+  std::optional<SetupAnswerFile> answers;
+  bool quiet = false;
+  std::string saveAnswersFile;
+};
 
 class TMainForm : public ui::Form, public RunHost {
  public:
   // `exePath`: the installer's own path; `params`: its parameters after the
   // program name.
   TMainForm(RunPlatform& platform, std::string exePath, std::vector<std::string> params,
-            RunSteps steps);
+            RunSteps steps, RunOptions options = {});
   // Destruction releases the package and removes the working folder.
   ~TMainForm() override;
 
@@ -32,7 +44,9 @@ class TMainForm : public ui::Form, public RunHost {
   // start-up failure to show) on the first failure.
   void CreateForm();
   // After creation: the wizard is shown, ActivateWizardMessage posted, the
-  // unattended run applied when asked; the window is shown.
+  // unattended run applied when asked; the window is shown. In a quiet
+  // run a wizard that did not finish with the answers ends the run with
+  // kExitRefused.
   void StartRun();
 
   // The run's state.
@@ -60,10 +74,18 @@ class TMainForm : public ui::Form, public RunHost {
 
  private:
   RunPlatform& platform_;
+  // Ends the run at once with `code` (a quiet run that cannot go on).
+  void EndWith(int code);
+  // Handles CopyFinishedMessage.
+  void PostInstallAndFinal();
+
   RunSteps steps_;
+  RunOptions options_;
   base::TSetupRun run_;
   bool finalReached_ = false;
   bool fatal_ = false;
+  bool wizardFinished_ = false;
+  int endCode_ = -1;  // set by EndWith
   std::unique_ptr<base::ReadableFile> package_;
 };
 
@@ -74,6 +96,6 @@ bool ConfirmResume(base::TSetupRun& run, HWND owner);
 // The whole run: main window, message loop, exit code. Start-up failures
 // are shown as error boxes and end it with kExitFatal.
 int RunSetup(RunPlatform& platform, const std::string& exePath,
-             const std::vector<std::string>& params, RunSteps steps);
+             const std::vector<std::string>& params, RunSteps steps, RunOptions options = {});
 
 }  // namespace launcher

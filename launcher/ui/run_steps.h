@@ -27,6 +27,7 @@
 #include "base/run_log.h"
 #include "base/setup_state.h"
 #include "base/winapi_win.h"
+#include "launcher/answers.h"
 
 namespace postinstall {
 class Machine;
@@ -92,6 +93,13 @@ class WizardStep {
   // (empty when not given).
   virtual void RunUnattended(base::TSetupRun& run, const std::string& commonPath,
                              const std::string& userPath) = 0;
+  // The run of an answer file, right after Show: every page's answer put in
+  // and checked as a person's, then Finish. A page that refuses its answer
+  // ends the walk there (its message shown), as RunUnattended does.
+  virtual void RunAnswers(base::TSetupRun& run, const SetupAnswerFile& answers) {
+    (void)run;
+    (void)answers;
+  }
 };
 
 // The copy run (TProgressForm).

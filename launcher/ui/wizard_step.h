@@ -20,6 +20,7 @@ class WizardRun : public WizardStep {
   void Activate(base::TSetupRun& run) override;
   void RunUnattended(base::TSetupRun& run, const std::string& commonPath,
                      const std::string& userPath) override;
+  void RunAnswers(base::TSetupRun& run, const SetupAnswerFile& answers) override;
 
   // The wizard once shown (its window is gone after Finish).
   wizard::TMasterForm* Form() const { return form_.get(); }

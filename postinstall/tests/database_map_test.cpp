@@ -6,7 +6,9 @@
 
 #include "base/ini.h"
 #include "base/setup_state.h"
+#include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
+#include "postinstall/profile_list_lock.h"
 #include "postinstall/tests/test_support.h"
 #include "registry/share_registry.h"
 
@@ -159,6 +161,31 @@ TEST_F(DatabaseMap, CallerSide) {
   dir.Write("Общая\\Profiles\\Profiles.~mp", kImage);
   dir.Write("Общая\\Profiles\\Profiles.map", "not a registry");
   BuildDatabaseMap(run, env, boxes);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+// The map is built under the profile list's lock: while another installer
+// holds it, nothing is written, and after the wait the box says why.
+TEST_F(DatabaseMap, CallerWaitsForTheProfileListLock) {
+  base::TSetupRun run;
+  run.SetupAnswers.CommonPath = dir / "Общая";
+  run.SetupDescription.ProgramID = "Zev32";
+  run.SetupDescription.Version = "2.5.1";
+  dir.Write("Общая\\Profiles\\Profiles.ini", "[Settings]\r\n");
+  Params("[Old]\r\n");
+  testing_support::FaultEnv waiting(env);
+  waiting.skipSleeps = true;
+  testing_support::ScriptedMessages boxes;
+  {
+    LockedProfileList other(env, common + "Profiles\\Profiles.ini");
+    EXPECT_FALSE(BuildDatabaseMap(run, waiting, boxes));
+  }
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Список пользователей (" + common +
+                                                    "Profiles\\Profiles.ini) занят другой "
+                                                    "программой установки. Повторите попытку позже."});
+  EXPECT_EQ(dir.Read("Общая\\Profiles\\Profiles.err"), "[Old]\r\n");
+  EXPECT_FALSE(waiting.sleeps.empty());
+  EXPECT_TRUE(BuildDatabaseMap(run, waiting, boxes));
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
