@@ -24,6 +24,36 @@ int32_t CheckMemberAlone(const DirectoryMember& m) {
   return kOk;
 }
 
+// The sizes in a local header. A writer that does not know a member's
+// sizes when it writes the header (a streaming one, Python's force_zip64)
+// marks them 0xFFFFFFFF and gives them in a ZIP64 extra field (id 1),
+// which in a local header holds the uncompressed and then the compressed
+// size; one that gives only the marked size gives 8 bytes. False when the
+// field is missing or too short.
+bool LocalSizes(const LocalHeader& h, uint64_t* size, uint64_t* packed) {
+  constexpr uint32_t kMark = 0xFFFFFFFFu;
+  *size = h.fields.size;
+  *packed = h.fields.packedSize;
+  const bool sizeMarked = h.fields.size == kMark, packedMarked = h.fields.packedSize == kMark;
+  if (!sizeMarked && !packedMarked) return true;
+  const auto* extra = reinterpret_cast<const uint8_t*>(h.extra.data());
+  for (size_t at = 0; at + 4 <= h.extra.size(); at += 4 + zip::Get16(extra + at + 2)) {
+    const size_t length = zip::Get16(extra + at + 2);
+    if (zip::Get16(extra + at) != zip::kZip64ExtraId) continue;
+    if (at + 4 + length > h.extra.size()) return false;
+    const uint8_t* field = extra + at + 4;
+    if (length >= 16) {
+      if (sizeMarked) *size = zip::Get64(field);
+      if (packedMarked) *packed = zip::Get64(field + 8);
+      return true;
+    }
+    if (length < 8 || (sizeMarked && packedMarked)) return false;
+    (sizeMarked ? *size : *packed) = zip::Get64(field);
+    return true;
+  }
+  return false;
+}
+
 // The member's local header at its offset against its central header;
 // *dataEnd: where its data ends. The blocks' limit is the directory.
 int32_t CheckLocalHeader(BlockReader& blocks, const DirectoryMember& m, uint64_t* dataEnd) {
@@ -38,10 +68,13 @@ int32_t CheckLocalHeader(BlockReader& blocks, const DirectoryMember& m, uint64_t
     return kDamagedHeader;
   }
   // With a data descriptor the local fields may be zero; the descriptor
-  // after the data holds them.
-  if (!(f.flags & zip::kFlagDataDescriptor) &&
-      (f.crc != m.crc || f.packedSize != m.packedSize || f.size != m.size)) {
-    return kDamagedHeader;
+  // after the data holds them. Sizes past 4 GB never match the directory's
+  // (a directory that needs ZIP64 is refused when it is read).
+  if (!(f.flags & zip::kFlagDataDescriptor)) {
+    uint64_t size = 0, packed = 0;
+    if (f.crc != m.crc || !LocalSizes(h, &size, &packed) || packed != m.packedSize || size != m.size) {
+      return kDamagedHeader;
+    }
   }
   *dataEnd = h.data + m.packedSize;
   return *dataEnd > blocks.Limit() ? kDamagedArchive : kOk;
