@@ -127,6 +127,13 @@ inline constexpr size_t kDirectoryOffset = 16; // u32
 inline constexpr size_t kCommentLength = 20;   // u16
 }  // namespace end
 
+// --- DOS date and time ------------------------------------------------------
+
+// True when a DOS date and time (date in the high word) names a real local
+// time: month 1-12, a day the month has, hour 0-23, minute 0-59, seconds
+// (the field counts two-second steps) 0-58. Years run from 1980 to 2107.
+bool IsValidDosDateTime(uint32_t dos);
+
 // --- Records as values -------------------------------------------------------
 
 // The fields both headers of a member share.
