@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "engine/copy/prefetch.h"
+#include "engine/package/zip_format.h"
 
 namespace engine {
 namespace {
@@ -199,10 +200,11 @@ bool TCopyRun::Run() {
 
   // A plain file (its attribute byte exactly "archive") takes its member's
   // time, a local DOS time: set by the reader on the open file, before it
-  // is closed, rather than by opening it again. A time that cannot be set
-  // is left.
+  // is closed, rather than by opening it again. A time that cannot be set,
+  // or an impossible DOS date or time, leaves the file the time of its
+  // writing.
   const package::FileTimeRule timeRule = [this](const package::ZipEntryInfo& e) -> std::optional<base::FileTime> {
-    if (e.Attributes != base::kAttrArchive) return std::nullopt;
+    if (e.Attributes != base::kAttrArchive || !package::zip::IsValidDosDateTime(e.DateTime)) return std::nullopt;
     return env_.LocalToUtc(base::DosDateTimeToFileTime(e.DateTime));
   };
   reader_.SetFileTimeRule(timeRule);
@@ -322,12 +324,14 @@ bool TCopyRun::BeforeExtract(package::ZipEntryInfo& entry) {
   const std::optional<OverrideMode> rule = descriptorsFiles_.Rule(relative);
   if (rule == OverrideMode::kNever) return false;
   if (rule == OverrideMode::kOlder) {
+    // Compared as local times, the existing file's at its full resolution
+    // (10:00:01 is later than a member's 10:00:00); an equal time is
+    // replaced. An impossible DOS time is no time to be earlier than
+    // another: the member replaces the file.
     base::FileTime existing = 0;
-    if (env_.GetModifiedTime(destination, &existing)) {
-      // Compared as DOS times (local, two-second steps): an equal time is
-      // replaced.
-      const uint32_t existingDos = base::FileTimeToDosDateTime(env_.UtcToLocal(existing));
-      if (entry.DateTime < existingDos) return false;
+    if (package::zip::IsValidDosDateTime(entry.DateTime) && env_.GetModifiedTime(destination, &existing) &&
+        base::DosDateTimeToFileTime(entry.DateTime) < env_.UtcToLocal(existing)) {
+      return false;
     }
   }
   replacing_ = true;

@@ -22,7 +22,13 @@ bool IsDeviceName(std::string_view element) {
 }
 
 bool IsSafeMemberPath(std::string_view rel) {
-  if (rel.find('\0') != std::string_view::npos || rel.find(':') != std::string_view::npos) return false;
+  // Control characters (NUL among them) and ":" (a drive or a stream),
+  // "*", "?", """, "<", ">", "|": a file of such a name cannot be created.
+  for (const char ch : rel) {
+    if (static_cast<unsigned char>(ch) < 0x20 || std::string_view(":*?\"<>|").find(ch) != std::string_view::npos) {
+      return false;
+    }
+  }
   if (!rel.empty() && rel[0] == '\\') return false;
   size_t start = 0;
   while (start < rel.size()) {

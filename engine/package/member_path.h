@@ -8,12 +8,15 @@
 namespace package {
 
 // True when a relative member path ("\"-separated, Windows-1251), put under
-// a folder, names a file or folder inside it: no ".." element (nor one of
-// only dots and spaces, which Windows reads the same way), no leading "\"
-// (root or network path), no ":" (drive or stream), no empty element, no
-// NUL, and no DOS device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
-// extension), which would write to a device. A folder's path may end in
-// "\"; the empty path is the folder itself.
+// a folder, names a file or folder inside it that Windows can create: no
+// ".." element (nor one of only dots and spaces, which Windows reads the
+// same way), no leading "\" (root or network path), no ":" (drive or
+// stream), no empty element, no character a file name cannot hold (control
+// characters 0x00-0x1F, "*", "?", """, "<", ">", "|"; a UTF-8 name
+// outside Windows-1251 is read with "?"), and no DOS device name (CON,
+// PRN, AUX, NUL, COM1-9, LPT1-9, with any extension), which would write to
+// a device. A folder's path may end in "\"; the empty path is the folder
+// itself.
 bool IsSafeMemberPath(std::string_view rel);
 
 // A member's path under its section's folder, as the "..\" extraction

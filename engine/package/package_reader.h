@@ -202,14 +202,15 @@ class PackageReader {
   // Checks the whole package's structure without decoding anything, so
   // that a damaged package is refused before any member is written: the
   // directory reads (its codes as EnumerateMembers); every name stays in
-  // its destination folder, with or without its first folder level
-  // (kWriteError); no two members name one file on Windows, letter case
+  // its destination folder, with or without its first folder level, and
+  // holds no character a file name cannot hold (kWriteError); no two members name one file on Windows, letter case
   // and trailing dots ignored, and no file is named like a folder another
   // member lies in (kDamagedArchive); every file member is unencrypted
   // (kEncrypted) and in a method the reader decodes (kUnsupportedMethod);
   // each member's local header lies before the directory and agrees with
   // its central header in name, method and encryption, and in CRC-32 and
-  // sizes unless it leaves them to a data descriptor (kDamagedHeader); its
+  // sizes (those of its ZIP64 field where it marks them) unless it leaves
+  // them to a data descriptor (kDamagedHeader); its
   // data ends before the directory and no two members' records overlap
   // (kDamagedArchive). Reads the directory (or takes the cached one) and
   // the local headers, in file order, 64 KB at a time.

@@ -82,6 +82,16 @@ bool ParseCentralHeader(const uint8_t* p, MemberFields* f, uint16_t* nameLength,
   return true;
 }
 
+bool IsValidDosDateTime(uint32_t dos) {
+  static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const unsigned date = dos >> 16, time = dos & 0xFFFF;
+  const unsigned year = 1980 + (date >> 9), month = (date >> 5) & 15, day = date & 31;
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  return (time >> 11) <= 23 && ((time >> 5) & 63) <= 59 && (time & 31) <= 29;
+}
+
 bool ParseEndRecord(const uint8_t* p, EndRecord* r) {
   if (Get32(p + end::kSignature) != kEndRecordSignature) return false;
   r->diskNumber = Get16(p + end::kDiskNumber);

@@ -18,6 +18,7 @@ inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[
 inline uint32_t Get32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+inline uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 inline void Put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -44,8 +45,9 @@ inline constexpr uint32_t kEndRecordSignature = 0x06054B50;       // "PK\5\6"
 inline constexpr uint32_t kDataDescriptorSignature = 0x08074B50;  // "PK\7\8"
 
 // The id of the ZIP64 extended information extra field, which carries
-// 64-bit sizes and offsets in place of central fields set to 0xFFFFFFFF.
-// The reader refuses packages that use it (zip_format.md).
+// 64-bit sizes and offsets in place of fields set to 0xFFFFFFFF. The
+// reader refuses packages whose directory uses it, and reads the sizes a
+// local header leaves to it (zip_format.md).
 inline constexpr uint16_t kZip64ExtraId = 0x0001;
 
 // General-purpose flag bits.
@@ -124,6 +126,13 @@ inline constexpr size_t kDirectorySize = 12;   // u32
 inline constexpr size_t kDirectoryOffset = 16; // u32
 inline constexpr size_t kCommentLength = 20;   // u16
 }  // namespace end
+
+// --- DOS date and time ------------------------------------------------------
+
+// True when a DOS date and time (date in the high word) names a real local
+// time: month 1-12, a day the month has, hour 0-23, minute 0-59, seconds
+// (the field counts two-second steps) 0-58. Years run from 1980 to 2107.
+bool IsValidDosDateTime(uint32_t dos);
 
 // --- Records as values -------------------------------------------------------
 

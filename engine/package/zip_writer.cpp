@@ -244,14 +244,11 @@ bool ParseDosDateTime(std::string_view text, uint32_t* dos) {
     fields = i + 1;
   }
   if (pos != text.size() || (fields != 3 && fields != 6)) return false;
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int y = v[0], mo = v[1], d = v[2], h = v[3], mi = v[4], s = v[5];
-  if (y < 1980 || y > 2107 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1]) return false;
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (mo == 2 && d == 29 && !leap) return false;
-  if (h > 23 || mi > 59 || s > 59) return false;
+  if (y < 1980 || y > 2107 || mo > 15 || d > 31 || h > 31 || mi > 63 || s > 59) return false;
   const uint32_t date = uint32_t(y - 1980) << 9 | uint32_t(mo) << 5 | uint32_t(d);
   const uint32_t time = uint32_t(h) << 11 | uint32_t(mi) << 5 | uint32_t(s / 2);
+  if (!zip::IsValidDosDateTime(date << 16 | time)) return false;
   *dos = date << 16 | time;
   return true;
 }

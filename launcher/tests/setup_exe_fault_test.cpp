@@ -188,6 +188,11 @@ TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
       {"duplicate names",
        {{"Common\\a.txt", "first"}, {"User\\c.txt", "c"}, {"Common\\A.TXT", "second"}},
        nullptr, damaged, {}},
+      // A name no file can have ("?" is also what a UTF-8 name outside
+      // Windows-1251 reads as); as a mask it also matches "ab.txt".
+      {"a name with a character Windows refuses",
+       {{"Common\\ab.txt", "ab"}, {"Common\\a?.txt", "q"}, {"User\\c.txt", "c"}},
+       nullptr, damaged, {}},
       // Damage inside a member's data shows only when it is decoded: the
       // members before it are installed, the damaged one leaves nothing.
       {"a data byte flipped", kSound,

@@ -188,6 +188,9 @@ TEST(PackageFixtures, PythonWrittenMembers) {
       {"py_unix.zip", "b.txt", 0, 5, Crc("bravo")},
       {"py_msdos.zip", "\xCF\xE0\xEF\xEA\xE0\\\xF4\xE0\xE9\xEB.txt", 0, 5, Crc("\xF2\xE5\xEA\xF1\xF2")},
       {"py_descriptor.zip", "stream\\two.txt", 0, 3, Crc("two")},  // sizes in a data descriptor
+      // Local headers with ZIP64 sizes.
+      {"py_zip64_local.zip", "Common\\big.txt", 0, 480, Crc(Repeat("zip64 local ", 40))},
+      {"py_zip64_local.zip", "Common\\Bin\\small.dat", 0, 6, Crc("stored")},
       {"py_methods.zip", "good.txt", 0, 100, 0x4452cdec},
       {"py_methods.zip", "bzip2.txt", kUnsupportedMethod, 0, 0},
       {"py_methods.zip", "lzma.txt", kUnsupportedMethod, 0, 0},

@@ -159,6 +159,15 @@ TEST(PackageStructure, NamesCollidingOrLeavingTheirFolder) {
       {{"Common\\a\\\\b.txt"}, kWriteError, "Common\\a\\\\b.txt"},
       {{"User\\CON"}, kWriteError, "User\\CON"},
       {{"Common\\.. \\x"}, kWriteError, "Common\\.. \\x"},
+      // Characters no Windows file name may hold.
+      {{"Common\\ok.txt", "Common\\wh?t.txt"}, kWriteError, "Common\\wh?t.txt"},
+      {{"Common\\a*.txt"}, kWriteError, "Common\\a*.txt"},
+      {{"User\\<b>.txt"}, kWriteError, "User\\<b>.txt"},
+      {{"User\\a|b\\"}, kWriteError, "User\\a|b\\"},
+      {{"Common\\\"q\".txt"}, kWriteError, "Common\\\"q\".txt"},
+      {{"Common\\tab\there.txt"}, kWriteError, "Common\\tab\there.txt"},
+      {{"Common\\\x01.txt"}, kWriteError, "Common\\\x01.txt"},
+      {{"Common\\Bin\x1F\\a.txt"}, kWriteError, "Common\\Bin\x1F\\a.txt"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.names.front() + " ... " + k.names.back());
@@ -170,8 +179,24 @@ TEST(PackageStructure, NamesCollidingOrLeavingTheirFolder) {
   }
 }
 
-// Packages of other writers (data descriptors, Unix and UTF-8 names, the
-// legacy methods) pass; those holding a method the reader cannot decode,
+// A name flagged UTF-8 with a character Windows-1251 lacks is read with a
+// "?" in its place: refused before anything is written, as a name that
+// cannot be created.
+TEST(PackageStructure, AUtf8NameOutsideTheCodePageIsRefused) {
+  const std::string name = "Common\\\xE4\xB8\xAD.txt";  // U+4E2D
+  std::string pkg = testing_package::AssemblePackage(
+      {{"Common\\ok.txt", zip::kMethodStored, "ok", 2, testing_package::Crc("ok")},
+       {name, zip::kMethodStored, "x", 1, testing_package::Crc("x")}});
+  const auto l = LayoutOf(pkg);
+  Put16At(&pkg, l.central[1] + zip::central::kFlags, zip::kFlagUtf8Name);
+  Put16At(&pkg, l.local[1] + zip::local::kFlags, zip::kFlagUtf8Name);
+  const PackageReader::StructureCheck r = Check(pkg);
+  EXPECT_EQ(r.code, kWriteError) << DescribeCode(r.code);
+  EXPECT_EQ(r.member, "Common\\?.txt");
+}
+
+// Packages of other writers (data descriptors, Unix and UTF-8 names, local
+// headers with ZIP64 sizes, the legacy methods) pass; those holding a method the reader cannot decode,
 // or an encrypted member, do not.
 TEST(PackageStructure, PackagesOfOtherWritersPass) {
   struct Case {
@@ -180,7 +205,8 @@ TEST(PackageStructure, PackagesOfOtherWritersPass) {
   };
   const Case cases[] = {
       {"tests/data/py_descriptor.zip", kOk},         {"tests/data/py_unix.zip", kOk},
-      {"tests/data/py_msdos.zip", kOk},              {"tests/fixtures/SHRUNK.ZIP", kOk},
+      {"tests/data/py_msdos.zip", kOk},              {"tests/data/py_zip64_local.zip", kOk},
+      {"tests/fixtures/SHRUNK.ZIP", kOk},
       {"tests/fixtures/Zip.shrink.zip", kOk},        {"tests/fixtures/Zip.implode.zip", kOk},
       {"tests/fixtures/imploding-4Kdict-2trees.zip", kOk}, {"tests/fixtures/imploding-8Kdict-3trees.zip", kOk},
       {"tests/fixtures/lorem-ipsum-implode.zip", kOk},     {"tests/fixtures/Zip.deflate.pkware.zip", kEncrypted},
@@ -193,6 +219,50 @@ TEST(PackageStructure, PackagesOfOtherWritersPass) {
     std::string path = testing_support::SourceDir() + "engine\\package\\" + k.file;
     std::replace(path.begin(), path.end(), '/', '\\');
     EXPECT_EQ(reader.CheckStructure(path).code, k.code);
+  }
+}
+
+// Local headers that leave their sizes to a ZIP64 extra field (Python's
+// force_zip64, for small members): its sizes are compared with the
+// directory's as the header's own would be.
+TEST(PackageStructure, LocalZip64SizesAreComparedWithTheDirectory) {
+  std::string path = testing_support::SourceDir() + "engine\\package\\tests\\data\\py_zip64_local.zip";
+  std::replace(path.begin(), path.end(), '/', '\\');
+  std::string good;
+  ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), path, &good));
+  const auto l = LayoutOf(good);
+  // The first member's ZIP64 field: id, length, size, packed size.
+  const std::string first = "Common/big.txt";
+  const size_t field = l.local[0] + zip::local::kSize + first.size();
+  ASSERT_EQ(good.substr(l.local[0] + zip::local::kSize, first.size()), first);
+  ASSERT_EQ(Get32At(good, field), 0x00100001u);
+  ASSERT_EQ(Get32At(good, l.local[0] + zip::local::kSize32), 0xFFFFFFFFu);
+  auto put64 = [](std::string* z, size_t at, uint64_t v) {
+    Put32At(z, at, uint32_t(v));
+    Put32At(z, at + 4, uint32_t(v >> 32));
+  };
+  const uint64_t size = Get32At(good, field + 4), packed = Get32At(good, field + 12);
+  struct Case {
+    const char* what;
+    std::function<void(std::string*)> change;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"as written", [](std::string*) {}, kOk},
+      {"only the size marked", [&](std::string* z) { Put32At(z, l.local[0] + zip::local::kPackedSize, uint32_t(packed)); }, kOk},
+      {"size differs", [&](std::string* z) { put64(z, field + 4, size + 1); }, kDamagedHeader},
+      {"packed size differs", [&](std::string* z) { put64(z, field + 12, packed - 1); }, kDamagedHeader},
+      {"size past 4 GB", [&](std::string* z) { put64(z, field + 4, size + (uint64_t(1) << 32)); }, kDamagedHeader},
+      {"no ZIP64 field", [&](std::string* z) { Put16At(z, field, 0x7075); }, kDamagedHeader},
+      {"a field too short for both sizes", [&](std::string* z) { Put16At(z, field + 2, 8); }, kDamagedHeader},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string z = good;
+    k.change(&z);
+    const PackageReader::StructureCheck r = Check(z);
+    EXPECT_EQ(r.code, k.code) << DescribeCode(r.code);
+    EXPECT_EQ(r.member, k.code == kOk ? "" : "Common\\big.txt");
   }
 }
 

@@ -65,10 +65,23 @@ def methods(z):
     z.writestr(info("lzma.txt", 0, 0x20, zipfile.ZIP_LZMA), b"l" * 100)
 
 
+def zip64_local(z):
+    # force_zip64, as streaming writers do for members of unknown size: the
+    # local headers hold 0xFFFFFFFF sizes and the true ones in a ZIP64 extra
+    # field (id 1); the directory's sizes are plain 32-bit ones. One member
+    # is written the usual way.
+    for name, data, method in (("Common/big.txt", b"zip64 local " * 40, zipfile.ZIP_DEFLATED),
+                               ("Common/Bin/small.dat", b"stored", zipfile.ZIP_STORED)):
+        with z.open(info(name, 0, 0x20, method), "w", force_zip64=True) as f:
+            f.write(data)
+    z.writestr(info("User/plain.txt", 0, 0x20), b"plain " * 20)
+
+
 def main():
     write("py_unix.zip", unix)
     write("py_msdos.zip", msdos, comment=b"made by Python zipfile")
     write("py_methods.zip", methods)
+    write("py_zip64_local.zip", zip64_local)
     stream = Unseekable()
     with zipfile.ZipFile(stream, "w") as z:
         z.writestr(info("stream/one.txt", 0, 0x20), b"one " * 30)
