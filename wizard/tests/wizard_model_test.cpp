@@ -205,6 +205,11 @@ TEST_F(WizardModelTest, ExitChecksOfThePathPages) {
        "Путь к общему разделу (C:\\Папка\\) содержит недопустимые символы."},
       {kCommonPathPage, "C:\\a+b", nullptr,
        "Путь к общему разделу (C:\\a+b\\) содержит недопустимые символы."},
+      // A colon after the drive (a path pasted twice) names no folder.
+      {kCommonPathPage, "C:\\Tevra:", nullptr,
+       "Путь к общему разделу (C:\\Tevra:\\) содержит недопустимые символы."},
+      {kCommonPathPage, "C:\\x\\D:\\y", nullptr,
+       "Путь к общему разделу (C:\\x\\D:\\y\\) содержит недопустимые символы."},
       {kCommonPathPage, "C:\\New\\Common", [](FaultEnv& e) { e.Fail(Op::kCreateDir, "Common"); },
        "Ошибка создания пути к общему разделу (C:\\New\\Common\\). Убедитесь в наличии "
        "необходимых прав на запись и создание каталогов в выбранной папке."},
@@ -227,6 +232,8 @@ TEST_F(WizardModelTest, ExitChecksOfThePathPages) {
       {kFindCommonPathPage, "C:\\Old\\", nullptr, ""},
       {kUserPathPage, "C:\\Пользователь", nullptr,
        "Путь к пользовательскому разделу (C:\\Пользователь) содержит недопустимые символы."},
+      {kUserPathPage, "C:\\a:b", nullptr,
+       "Путь к пользовательскому разделу (C:\\a:b) содержит недопустимые символы."},
       {kUserPathPage, "N:\\User", nullptr,
        "Ошибка выбора пути к пользовательскому разделу. Пользовательский раздел должен "
        "располагаться только на локальном диске."},
@@ -468,6 +475,14 @@ TEST_F(WizardModelTest, SummaryAndAnswersForEachMethod) {
         "   C:\\Tevra\\Tarnel\\", "", "Квартальные базы данных:",
         "   Устанавливаются на жесткий диск", ""},
        {true, "C:\\Tevra\\Tarnel\\", true, false, "", true, true, kOwner, false}},
+      // An extended setup makes no desktop shortcut even when the icons
+      // page is never shown.
+      {SetupMethod::kCommonOnly,
+       true,
+       {"Вариант установки:", "   Установка только общего раздела", "", "Путь к общему разделу:",
+        "   C:\\Tevra\\Tarnel\\", "", "Квартальные базы данных:",
+        "   Устанавливаются на жесткий диск", ""},
+       {true, "C:\\Tevra\\Tarnel\\", true, false, "", true, false, kOwner, false}},
       {SetupMethod::kUserOnly,
        false,
        {"Вариант установки:", "   Добавление пользовательского места", "",
