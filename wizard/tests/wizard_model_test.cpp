@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 
 #include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
@@ -160,6 +162,127 @@ TEST_F(WizardModelTest, PagesShownForEachMethod) {
     EXPECT_FALSE(env_.DirectoryExists("C:\\Old\\Users")) << label;
     EXPECT_EQ(env_.DirectoryExists("C:\\Tevra"), c.optional) << label;
     EXPECT_TRUE(model_->CommonCreatedFolders().empty() && model_->UserCreatedFolders().empty());
+  }
+}
+
+// Walks through the pages, forward and back, changing the method on page 2
+// on the way, with every optional page's condition met. After each move
+// the page shown must be the one the method's page list gives, and the
+// summary must be rebuilt from the current answers whenever it is
+// entered.
+class PageWalkTest : public WizardModelTest {
+ protected:
+  enum Act { kNext, kBack, kFull, kCommonOnly, kUserOnly, kTick };
+
+  void SetUp() override {
+    WizardModelTest::SetUp();
+    WithBeforeInstallText();
+    WithBases();
+    WithExistingInstallation();
+    WithExistingCommonPart();
+    Make();
+    V().selectCommonPath = "C:\\Old";
+  }
+
+  // The pages of a method, in order, every optional page shown.
+  static std::vector<int> PagesOf(SetupMethod m) {
+    switch (m) {
+      case SetupMethod::kFull: return {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
+      case SetupMethod::kCommonOnly: return {0, 1, 2, 3, 6, 10, 11};
+      case SetupMethod::kUserOnly: return {0, 1, 2, 4, 5, 7, 8, 9, 11};
+    }
+    return {};
+  }
+
+  // Does one act and checks where it led; false once a check failed.
+  bool Do(Act act, const std::string& trace) {
+    const int page = flow_.PageIndex();
+    const std::vector<int> pages = PagesOf(V().method);
+    const auto at = std::find(pages.begin(), pages.end(), page);
+    if (at == pages.end()) {
+      ADD_FAILURE() << trace << ": page " << page << " is not one of the method's";
+      return false;
+    }
+    int expected = page;
+    switch (act) {
+      case kNext:
+        if (page == kInstalledPage && !V().overwrite) break;
+        if (at + 1 != pages.end()) expected = *(at + 1);
+        flow_.NextPage();
+        break;
+      case kBack:
+        // The existing-installation page is shown on forward moves only.
+        for (auto it = at; it != pages.begin();) {
+          if (*--it != kInstalledPage) {
+            expected = *it;
+            break;
+          }
+        }
+        flow_.PreviousPage();
+        break;
+      case kFull:
+      case kCommonOnly:
+      case kUserOnly:
+        if (page == kMethodPage) {
+          model_->SetMethod(act == kFull ? SetupMethod::kFull
+                            : act == kCommonOnly ? SetupMethod::kCommonOnly
+                                                 : SetupMethod::kUserOnly);
+        }
+        return true;
+      case kTick:
+        if (page == kInstalledPage) model_->SetOverwrite(true);
+        return true;
+    }
+    const int now = flow_.PageIndex();
+    EXPECT_EQ(now, expected) << trace;
+    if (now != expected) return false;
+    if (now != page) {
+      EXPECT_EQ(log_.lines.back(), std::string("page ") + kPageCaptions[now]) << trace;
+    }
+    EXPECT_EQ(V().nextEnabled, now != kInstalledPage || V().overwrite) << trace;
+    if (now == kSummaryPage && act == kNext) {
+      EXPECT_EQ(V().summary[1], std::string("   ") + MethodCaption(V().method)) << trace;
+      const Lines shown = V().summary;
+      model_->BuildSummary();
+      EXPECT_EQ(shown, V().summary) << trace << ": the summary was not rebuilt";
+    }
+    return !::testing::Test::HasFailure();
+  }
+
+  // Runs a walk; the trace names the acts done so far.
+  void Walk(const std::vector<Act>& acts) {
+    static const char kNames[] = "NBFCUT";
+    std::string trace;
+    for (Act act : acts) {
+      trace += kNames[act];
+      if (!Do(act, trace)) return;
+    }
+  }
+};
+
+TEST_F(PageWalkTest, TheCommonOnlyMethodAfterAFullWalkReachesTheSummary) {
+  // Full to the summary, back to the method page, common only, forward
+  // through the existing installation to the summary.
+  Walk({kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kTick, kNext,  //
+        kBack, kBack, kBack, kBack, kBack, kBack, kBack,                               //
+        kCommonOnly, kNext, kNext, kNext, kTick, kNext});
+  EXPECT_EQ(flow_.PageIndex(), kSummaryPage);
+  EXPECT_EQ(V().summary[1], "   Установка только общего раздела");
+}
+
+TEST_F(PageWalkTest, RandomWalksShowTheMethodsPages) {
+  // Fixed seeds: a failure names its walk.
+  for (unsigned seed = 1; seed <= 150 && !HasFailure(); ++seed) {
+    std::mt19937 random(seed);
+    Make();
+    V().selectCommonPath = "C:\\Old";
+    std::vector<Act> acts;
+    for (int i = 0; i < 60; ++i) {
+      const unsigned r = random() % 10;
+      acts.push_back(r < 5 ? kNext : r < 7 ? kBack : static_cast<Act>(kFull + r % 4));
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Walk(acts);
   }
 }
 
