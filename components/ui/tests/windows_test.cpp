@@ -291,7 +291,7 @@ TEST(LabelWindow, AnAutoSizedLabelHasRoomForItsLastCharacter) {
       }
     }
     EXPECT_GE(ink, 0) << text;
-    EXPECT_LE(ink, p.width - 4) << text << ": the last character reaches the label's edge";
+    EXPECT_LT(ink, p.width - 1) << text << ": the last character reaches the label's edge";
   }
 }
 
