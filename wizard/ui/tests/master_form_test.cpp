@@ -231,53 +231,63 @@ TEST_F(MasterFormTest, ExistingInstallationNeedsTheBoxTicked) {
 }
 
 TEST_F(MasterFormTest, EveryMoveShowsItsPageAfterTheMethodChanged) {
-  // Every optional page shown: the bases beside the installer, an existing
-  // installation in the common folder.
-  dir_.Write("Tevra\\Tarnel\\Journals\\Zev32\\j.jrn", "");
+  // The bases beside the installer; the existing installation in the
+  // common folder found on the full method's pass too, or only after it.
   ASSERT_TRUE(env_.CreateDir("C:\\Dist\\Bases"));
-  TMasterForm& f = Make();
-  // The page of the index is the one shown, over the whole container, with
-  // its caption in the title; no other page is shown.
-  auto expectShown = [&](int page, const char* step) {
-    ASSERT_EQ(Page(), page) << step;
-    EXPECT_EQ(f.Text(), kPageCaptions[page]) << step;
-    for (int i = 0; i < kWizardPageCount; ++i) {
-      EXPECT_EQ(f.Pages().Page(i)->Visible(), i == page) << step << ": page " << i;
+  for (bool installedFirst : {true, false}) {
+    SCOPED_TRACE(installedFirst ? "installed from the start" : "installed later");
+    env_.RemoveFile("C:\\Tevra\\Tarnel\\Journals\\Zev32\\j.jrn");
+    env_.RemoveDir("C:\\Tevra\\Tarnel\\Journals\\Zev32");
+    if (installedFirst) dir_.Write("Tevra\\Tarnel\\Journals\\Zev32\\j.jrn", "");
+    TMasterForm& f = Make();
+    // The page of the index is the one shown, over the whole container,
+    // with its caption in the title; no other page is shown.
+    auto expectShown = [&](int page, const char* step) {
+      ASSERT_EQ(Page(), page) << step;
+      EXPECT_EQ(f.Text(), kPageCaptions[page]) << step;
+      for (int i = 0; i < kWizardPageCount; ++i) {
+        EXPECT_EQ(f.Pages().Page(i)->Visible(), i == page) << step << ": page " << i;
+      }
+      const HWND shown = f.Pages().Page(page)->Handle();
+      EXPECT_TRUE(::IsWindowVisible(shown)) << step;
+      RECT r{};
+      ::GetClientRect(shown, &r);
+      EXPECT_EQ(r.right, 393) << step;
+      EXPECT_EQ(r.bottom, 297) << step;
+    };
+    auto press = [&](ui::Window* button) {
+      testing_support::ClickButton(button->Handle());
+      PumpMessages(20);
+    };
+    for (int page : {2, 3, 5, 6, 7, 8, 9}) {
+      press(f.NextBtn.get());
+      expectShown(page, "full, forward");
     }
-    const HWND shown = f.Pages().Page(page)->Handle();
-    EXPECT_TRUE(::IsWindowVisible(shown)) << step;
-    RECT r{};
-    ::GetClientRect(shown, &r);
-    EXPECT_EQ(r.right, 393) << step;
-    EXPECT_EQ(r.bottom, 297) << step;
-  };
-  auto press = [&](ui::Window* button) {
-    testing_support::ClickButton(button->Handle());
-    PumpMessages(20);
-  };
-  for (int page : {2, 3, 5, 6, 7, 8, 9, 10}) {
+    if (installedFirst) {
+      press(f.NextBtn.get());
+      expectShown(kInstalledPage, "full, forward");
+      press(f.OverwriteCheckBox.get());
+    }
     press(f.NextBtn.get());
-    expectShown(page, "full, forward");
-  }
-  press(f.OverwriteCheckBox.get());
-  press(f.NextBtn.get());
-  expectShown(kSummaryPage, "full, summary");
-  for (int page : {9, 8, 7, 6, 5, 3, 2}) {
-    press(f.PrevBtn.get());
-    expectShown(page, "full, back");
-  }
-  press(f.OnlyCommonSetupRadioButton.get());
-  for (int page : {3, 6, 10}) {
+    expectShown(kSummaryPage, "full, summary");
+    for (int page : {9, 8, 7, 6, 5, 3, 2}) {
+      press(f.PrevBtn.get());
+      expectShown(page, "full, back");
+    }
+    dir_.Write("Tevra\\Tarnel\\Journals\\Zev32\\j.jrn", "");
+    press(f.OnlyCommonSetupRadioButton.get());
+    for (int page : {3, 6, 10}) {
+      press(f.NextBtn.get());
+      expectShown(page, "common only, forward");
+    }
+    press(f.OverwriteCheckBox.get());
     press(f.NextBtn.get());
-    expectShown(page, "common only, forward");
+    expectShown(kSummaryPage, "common only, summary");
+    EXPECT_TRUE(::IsWindowVisible(f.ResultMemo->Handle()));
+    EXPECT_EQ(f.ResultMemo->Lines().at(1), "   Установка только общего раздела");
+    EXPECT_EQ(f.CancelBtn->Text(), "Готово");
+    EXPECT_TRUE(messages_.Texts().empty());
   }
-  press(f.OverwriteCheckBox.get());
-  press(f.NextBtn.get());
-  expectShown(kSummaryPage, "common only, summary");
-  EXPECT_TRUE(::IsWindowVisible(f.ResultMemo->Handle()));
-  EXPECT_EQ(f.ResultMemo->Lines().at(1), "   Установка только общего раздела");
-  EXPECT_EQ(f.CancelBtn->Text(), "Готово");
-  EXPECT_TRUE(messages_.Texts().empty());
 }
 
 TEST_F(MasterFormTest, FinishFillsTheAnswersAndDestroysTheWindow) {
