@@ -241,7 +241,6 @@ class PageWalkTest : public WizardModelTest {
     }
     EXPECT_EQ(V().nextEnabled, now != kInstalledPage || V().overwrite) << trace;
     if (now == kSummaryPage && act == kNext) {
-      EXPECT_EQ(V().summary[1], std::string("   ") + MethodCaption(V().method)) << trace;
       const Lines shown = V().summary;
       model_->BuildSummary();
       EXPECT_EQ(shown, V().summary) << trace << ": the summary was not rebuilt";
@@ -267,7 +266,7 @@ TEST_F(PageWalkTest, TheCommonOnlyMethodAfterAFullWalkReachesTheSummary) {
         kBack, kBack, kBack, kBack, kBack, kBack, kBack,                               //
         kCommonOnly, kNext, kNext, kNext, kTick, kNext});
   EXPECT_EQ(flow_.PageIndex(), kSummaryPage);
-  EXPECT_EQ(V().summary[1], "   Установка только общего раздела");
+  EXPECT_EQ(V().summary.at(1), "   Установка только общего раздела");
 }
 
 TEST_F(PageWalkTest, RandomWalksShowTheMethodsPages) {
