@@ -184,15 +184,33 @@ class PageWalkTest : public WizardModelTest {
     V().selectCommonPath = "C:\\Old";
   }
 
-  // The pages of a method, in order, every optional page shown.
-  static std::vector<int> PagesOf(SetupMethod m) {
+  // The pages of a method, in order, every optional page shown but the
+  // quarterly bases' when they are not beside the installer.
+  std::vector<int> PagesOf(SetupMethod m) const {
+    std::vector<int> pages;
     switch (m) {
-      case SetupMethod::kFull: return {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
-      case SetupMethod::kCommonOnly: return {0, 1, 2, 3, 6, 10, 11};
-      case SetupMethod::kUserOnly: return {0, 1, 2, 4, 5, 7, 8, 9, 11};
+      case SetupMethod::kFull: pages = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}; break;
+      case SetupMethod::kCommonOnly: pages = {0, 1, 2, 3, 6, 10, 11}; break;
+      case SetupMethod::kUserOnly: pages = {0, 1, 2, 4, 5, 7, 8, 9, 11}; break;
     }
-    return {};
+    if (!bases_) std::erase(pages, kBasesPage);
+    return pages;
   }
+
+  // The quarterly bases beside the installer or not, an extended setup or
+  // not; the model is made anew.
+  void Setting(bool bases, bool extended) {
+    bases_ = bases;
+    if (bases) {
+      env_.CreateDir("C:\\Dist\\Bases");
+    } else {
+      env_.RemoveDir("C:\\Dist\\Bases");
+    }
+    run_.SetupDescription.ExtendedSetup = extended;
+    Make();
+    V().selectCommonPath = "C:\\Old";
+  }
+  bool bases_ = true;
 
   // Does one act and checks where it led; false once a check failed.
   bool Do(Act act, const std::string& trace) {
@@ -240,6 +258,9 @@ class PageWalkTest : public WizardModelTest {
       EXPECT_EQ(log_.lines.back(), std::string("page ") + kPageCaptions[now]) << trace;
     }
     EXPECT_EQ(V().nextEnabled, now != kInstalledPage || V().overwrite) << trace;
+    if (run_.SetupDescription.ExtendedSetup) {
+      EXPECT_FALSE(V().createDesktopShortCut || V().desktopShortCutVisible) << trace;
+    }
     if (now == kSummaryPage && act == kNext) {
       const Lines shown = V().summary;
       model_->BuildSummary();
@@ -270,17 +291,20 @@ TEST_F(PageWalkTest, TheCommonOnlyMethodAfterAFullWalkReachesTheSummary) {
 }
 
 TEST_F(PageWalkTest, RandomWalksShowTheMethodsPages) {
-  // Fixed seeds: a failure names its walk.
+  // Fixed seeds: a failure names its walk. Each walk runs with the
+  // quarterly bases beside the installer and without, in a plain and an
+  // extended setup.
   for (unsigned seed = 1; seed <= 150 && !HasFailure(); ++seed) {
     std::mt19937 random(seed);
-    Make();
-    V().selectCommonPath = "C:\\Old";
+    const bool bases = seed % 2 != 0, extended = seed % 4 >= 2;
+    Setting(bases, extended);
     std::vector<Act> acts;
     for (int i = 0; i < 60; ++i) {
       const unsigned r = random() % 10;
       acts.push_back(r < 5 ? kNext : r < 7 ? kBack : static_cast<Act>(kFull + r % 4));
     }
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed) + (bases ? ", bases" : ", no bases") +
+                 (extended ? ", extended" : ""));
     Walk(acts);
   }
 }
