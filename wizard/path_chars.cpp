@@ -4,10 +4,13 @@ namespace wizard {
 
 bool PathCharsValid(const std::string& path) {
   if (path.size() < 3) return false;
-  for (char raw : path) {
-    char c = raw >= 'a' && raw <= 'z' ? static_cast<char>(raw - 'a' + 'A') : raw;
-    bool allowed = c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == ':' ||
-                   (c >= 'A' && c <= 'Z') || c == '\\' || c == '_';
+  for (size_t i = 0; i < path.size(); ++i) {
+    const char raw = path[i];
+    const char c = raw >= 'a' && raw <= 'z' ? static_cast<char>(raw - 'a' + 'A') : raw;
+    // A colon belongs after the drive letter only: elsewhere it names no
+    // folder the system can make.
+    const bool allowed = c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') ||
+                         (c == ':' && i == 1) || (c >= 'A' && c <= 'Z') || c == '\\' || c == '_';
     if (!allowed) return false;
   }
   return true;

@@ -7,9 +7,9 @@
 namespace wizard {
 
 // True when the path has at least 3 characters and each one, upper-cased
-// by the ASCII rule, is a blank, "-", ".", a digit, ":", a letter A..Z, "\"
-// or "_". The structure is not checked: "abc" passes, "C:\Папка" and
-// "C:\a+b" do not.
+// by the ASCII rule, is a blank, "-", ".", a digit, a letter A..Z, "\", "_"
+// or, as the second character only, ":". The structure is not checked
+// otherwise: "abc" passes; "C:\Папка", "C:\a+b" and "C:\a:b" do not.
 bool PathCharsValid(const std::string& path);
 
 // True for "\\server\..." (at least 3 characters, "\\", then a server name

@@ -55,12 +55,15 @@ void CreateFolderChain(base::Env& env, const std::string& path, FolderRecord* re
   // From the folder outwards to the first one that exists (or a drive),
   // then created from the outermost in.
   std::vector<std::string> missing;
-  std::string folder = base::IncludeTrailingBackslash(path);
-  for (;;) {
-    folder = base::ExcludeTrailingBackslash(folder);
-    if (folder.size() < 3 || env.DirectoryExists(folder)) break;
+  std::string folder = base::ExcludeTrailingBackslash(base::IncludeTrailingBackslash(path));
+  while (folder.size() >= 3 && !env.DirectoryExists(folder)) {
     missing.push_back(folder);
-    folder = ParentOf(folder);
+    std::string parent = base::ExcludeTrailingBackslash(ParentOf(folder));
+    // A colon inside the path ("C:\a:" is its own parent) names no folder
+    // that could be made: nothing is created, and the caller's existence
+    // check reports the failure.
+    if (parent.size() >= folder.size()) return;
+    folder = std::move(parent);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     env.CreateDir(*it);
@@ -113,11 +116,6 @@ bool ExistingInstallation(base::Env& env, const std::string& commonPath,
   return env.DirectoryExists(commonPath + "Journals\\" + programID);
 }
 
-bool ExistingCommonPart(base::Env& env, const std::string& folder) {
-  const std::string s = base::IncludeTrailingBackslash(folder);
-  return !s.empty() && env.DirectoryExists(s) && env.FileExists(s + "profiles\\profiles.ini");
-}
-
 bool CommonPartInUse(base::Env& env, const std::string& path) {
   const std::string file = base::IncludeTrailingBackslash(path) + "Profiles\\Profiles.dia";
   if (!env.FileExists(file)) return false;
@@ -152,6 +150,10 @@ std::string CheckExistingCommonPath(base::Env& env, const std::string& text) {
     return "По указанному пути общий раздел не найден.";
   }
   return {};
+}
+
+bool ExistingCommonPart(base::Env& env, const std::string& folder) {
+  return CheckExistingCommonPath(env, folder).empty();
 }
 
 std::string CheckUserPath(const PathCheckContext& c, const std::string& userPathText,

@@ -27,7 +27,9 @@ std::string DriveRoot(const std::string& path);
 // Creates the folder and its missing parents, recording (in *record, when
 // given, emptied first) every folder it attempted, outermost first, even
 // one whose creation failed. Paths shorter than 3 characters ("C:") are
-// never created. The caller checks afterwards whether the folder exists.
+// never created. A folder whose parent is not shorter than itself (a colon
+// after the drive: "C:\a:b") creates nothing at all. The caller checks
+// afterwards whether the folder exists.
 // Throws base::EError for an empty path.
 void CreateFolderChain(base::Env& env, const std::string& path, FolderRecord* record);
 
@@ -57,8 +59,6 @@ std::string FormatSize(uint64_t bytes, char decimalSeparator);
 bool ExistingInstallation(base::Env& env, const std::string& commonPath,
                           const std::string& programID);
 
-// The folder holds a common part: it exists and has "profiles\profiles.ini".
-bool ExistingCommonPart(base::Env& env, const std::string& folder);
 
 // Programs of the product run from the common part at `path`: its
 // "Profiles\Profiles.dia" exists and cannot be opened for reading and
@@ -78,8 +78,11 @@ struct PathCheckContext {
 // characters, the folder created (recorded in *created), free space.
 std::string CheckCommonPath(const PathCheckContext& c, const std::string& commonPathText,
                             FolderRecord* created);
-// An existing common part (page "Путь к общему разделу").
+// An existing common part (page "Путь к общему разделу"): the folder is
+// given, exists and has "profiles\profiles.ini".
 std::string CheckExistingCommonPath(base::Env& env, const std::string& text);
+// The same test as a yes or no (the browse dialog's OK on that page).
+bool ExistingCommonPart(base::Env& env, const std::string& folder);
 // The user folder (page "Путь к пользовательскому разделу"): characters,
 // a fixed local disk, the folder created (recorded in *created), free
 // space.

@@ -100,6 +100,12 @@ void WizardModel::InitDefaults() {
   if (HasSwitch(run_.CommandLineParams, "-DisableDesktopShortCuts")) {
     values.createDesktopShortCut = false;
   }
+  // An extended setup makes no desktop shortcut, whatever pages the method
+  // shows (the icons page repeats this on every entry).
+  if (d.ExtendedSetup) {
+    values.createDesktopShortCut = false;
+    values.desktopShortCutVisible = false;
+  }
 }
 
 void WizardModel::InitPageTexts() {

@@ -236,6 +236,11 @@ UINT Label::DrawFlags() const {
   return f;
 }
 
+// Text may be drawn a few pixels wider than it was measured (font
+// substitution, the last glyph's overhang): an auto-sized label keeps this
+// much room beside its text, as the wizard's labels do.
+constexpr int kSpareWidth = 8;
+
 void Label::AdjustSize() {
   if (!Handle()) return;
   std::wstring text = base::Wide(Text());
@@ -258,7 +263,7 @@ void Label::AdjustSize() {
   } else {
     // The right edge stays put for right-aligned text, as the text grows
     // towards the left.
-    int w = rc.right - rc.left;
+    int w = rc.right - rc.left + (text.empty() ? 0 : kSpareWidth);
     if (align_ == TextAlign::kRight) b.x = b.Right() - w;
     b.width = w;
     b.height = rc.bottom - rc.top;

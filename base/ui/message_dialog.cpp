@@ -17,6 +17,7 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 8;
+constexpr int kSpareWidth = 8;  // beside the text, as the labels of the wizard have
 
 struct ButtonDef {
   const char* text;
@@ -72,7 +73,11 @@ class MessageForm : public Form {
     // The layout first: the form is created at the size of its content.
     int textLeft = kMargin + (iconId ? kIconSize + 12 : 0);
     int maxText = std::max(::GetSystemMetrics(SM_CXSCREEN) / 2, 200);
-    SIZE ts = MeasureText(GetFont(args.font), text, maxText);
+    // Laid out a little narrower than the label is made: text may be drawn
+    // a few pixels wider than it was measured (font substitution), and the
+    // last character must not be cut.
+    SIZE ts = MeasureText(GetFont(args.font), text, maxText - kSpareWidth);
+    ts.cx += kSpareWidth;
     int textTop = kMargin + (iconId && ts.cy < kIconSize ? (kIconSize - ts.cy) / 2 : 0);
     int contentBottom = std::max<int>(textTop + ts.cy, iconId ? kMargin + kIconSize : 0);
     int buttonsWidth = static_cast<int>(defs.size()) * kButtonWidth +

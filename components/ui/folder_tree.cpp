@@ -142,6 +142,7 @@ void TFolderTree::SetFolderOptions(SFolderOption options) {
   folderOptions_ = options;
   UpdateRecycleBinNode();
   UpdateNetworkNode();
+  ReportSelection();
 }
 
 void TFolderTree::UpdateRecycleBinNode() {
@@ -403,12 +404,25 @@ bool TFolderTree::Expand(TTreeNode node) {
 }
 
 void TFolderTree::Collapse(TTreeNode node) {
+  CollapseNode(node);
+  ReportSelection();
+}
+
+void TFolderTree::CollapseNode(TTreeNode node) {
   if (Record(node)) TreeView_Expand(Handle(), node, TVE_COLLAPSE);
 }
 
 void TFolderTree::CollapseAll(TTreeNode node) {
   for (TTreeNode child : Children(node)) CollapseAll(child);
-  Collapse(node);
+  CollapseNode(node);
+}
+
+void TFolderTree::ReportSelection() {
+  const TTreeNode now = Selected();
+  if (now == reported_ && !reportedGone_) return;
+  reported_ = now;
+  reportedGone_ = false;
+  if (OnChange) OnChange(now);
 }
 
 void TFolderTree::DeleteFolderNode(TTreeNode node) {
@@ -545,6 +559,7 @@ void TFolderTree::RefreshDrive(char letter, bool force) {
   }
   Record(drive)->Name = name;
   SetNodeText(drive, name);
+  ReportSelection();
 }
 
 // ------------------------------------------------------------ events
@@ -577,6 +592,7 @@ void TFolderTree::ShellChanged(LONG event, const std::string& path) {
   if (node == DesktopNode()) FillChildren(node);
   CanExpand(node);
   if (expanded) Expand(node);
+  ReportSelection();
 }
 
 bool TFolderTree::OnNotify(NMHDR* hdr, LRESULT* result) {
@@ -588,10 +604,13 @@ bool TFolderTree::OnNotify(NMHDR* hdr, LRESULT* result) {
       *result = CanExpand(nm->itemNew.hItem) ? FALSE : TRUE;
       return true;
     case TVN_SELCHANGEDW:
+      reported_ = nm->itemNew.hItem;
+      reportedGone_ = false;
       if (OnChange) OnChange(nm->itemNew.hItem);
       *result = 0;
       return true;
     case TVN_DELETEITEMW:
+      if (nm->itemOld.hItem == reported_) reportedGone_ = true;
       records_.erase(nm->itemOld.hItem);
       *result = 0;
       return true;

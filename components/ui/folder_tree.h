@@ -59,7 +59,10 @@ class TFolderTree : public ui::Window {
   TFolderTree(ui::Window* parent, const CreateArgs& args);
   ~TFolderTree() override;
 
-  // The selected node changed (to the node given, or none).
+  // The selected node changed (to the node given, or none): raised for a
+  // selection by the user or by code, and whenever a refresh, a collapse
+  // or a deletion has left another node selected than the one last
+  // reported (the tree view moves its selection silently then).
   std::function<void(TTreeNode)> OnChange;
 
   // Adds or removes the recycle bin and the network neighbourhood.
@@ -145,7 +148,12 @@ class TFolderTree : public ui::Window {
   bool CanExpand(TTreeNode node);
   void DeleteChildren(TTreeNode node);
   void DeleteFolderNode(TTreeNode node);
+  void CollapseNode(TTreeNode node);
   void CollapseAll(TTreeNode node);
+  // Raises OnChange when the selected node is not the one last reported
+  // (or that one was deleted). Called when an operation that may move the
+  // selection is done.
+  void ReportSelection();
   void SetButton(TTreeNode node, bool on);
   void SetNodeText(TTreeNode node, const std::string& name);
   void SortChildren(TTreeNode node);
@@ -167,6 +175,10 @@ class TFolderTree : public ui::Window {
   ULONG registration_ = 0;
   int updateLocks_ = 0;
   bool expandingByCode_ = false;
+  // The node OnChange last named, and whether the tree view has deleted it
+  // since (its handle may then be handed to a new node).
+  TTreeNode reported_ = nullptr;
+  bool reportedGone_ = false;
 };
 
 }  // namespace components

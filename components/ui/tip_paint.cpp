@@ -29,12 +29,27 @@ bool UsesMarkup(const TipPanelLook& look) {
          look.Caption.find('>') != std::string::npos;
 }
 
+// Plain text may be drawn a few pixels wider than it was measured (font
+// substitution): its lines are broken this much short of the text area's
+// right edge, so that a line's last characters are not cut there.
+constexpr int kSpareWidth = 8;
+
 // Draws (or with DT_CALCRECT measures) the caption; returns its height.
 int DrawCaption(HDC dc, const TipPanelLook& look, RECT& r, UINT flags) {
   if (UsesMarkup(look)) return DrawMarkupText(dc, look.Font, look.FontColor, look.Caption, flags, true, r);
   SetTextColor(dc, ColorToRGB(look.FontColor));
   std::wstring w = base::Wide(look.Caption);
-  return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, flags);
+  RECT narrow = r;
+  narrow.right = std::max(narrow.left + 1, narrow.right - kSpareWidth);
+  if (flags & DT_CALCRECT) {
+    const int height = DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &narrow, flags);
+    r.bottom = narrow.bottom;
+    return height;
+  }
+  // Clipped to the whole area, not to the narrower one the lines fit.
+  SavedDC saved(dc);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &narrow, flags | DT_NOCLIP);
 }
 
 }  // namespace

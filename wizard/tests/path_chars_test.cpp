@@ -23,6 +23,13 @@ TEST(PathChars, AllowedCharacters) {
       {"C:\\a\tb", false},
       {"C:\\a,b", false},
       {"C:\\\xE9", false},  // a Latin-1 letter is not A..Z
+      // A colon only after the drive letter.
+      {"d:\\x", true},
+      {"C:\\Tevra:", false},
+      {"C:\\a:b", false},
+      {"C:\\x\\D:\\y", false},  // a path pasted twice
+      {":\\x", false},
+      {"C::\\x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(PathCharsValid(c.path), c.valid) << c.path;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/errors.h"
 #include "base/testing/fault_env.h"
@@ -101,6 +102,31 @@ TEST_F(FolderChainTest, AFolderWithAFileStaysAndFailedCreationsAreRecorded) {
   } catch (const base::EError& e) {
     EXPECT_EQ(e.Message(), "Не указан каталог, который необходимо создать");
   }
+}
+
+// Stops a folder chain that never ends: it asks for the same folder for
+// ever.
+class BoundedEnv : public base::EnvWrapper {
+ public:
+  using base::EnvWrapper::EnvWrapper;
+  bool DirectoryExists(const std::string& p) override {
+    if (++asked > 100) throw std::runtime_error("the chain does not end");
+    return base::EnvWrapper::DirectoryExists(p);
+  }
+  int asked = 0;
+};
+
+TEST_F(FolderChainTest, AColonInsideThePathCreatesNothing) {
+  // Each of these is its own parent somewhere up the chain.
+  for (const char* path : {"C:\\Tevra:", "C:\\Tevra:\\", "C:\\a:b", "C:\\x\\D:\\y", "C:\\a\\b:"}) {
+    BoundedEnv env(env_);
+    FolderRecord record{"stale"};
+    ASSERT_NO_THROW(CreateFolderChain(env, path, &record)) << path;
+    EXPECT_TRUE(record.empty()) << path;
+    EXPECT_EQ(env_.Count(Op::kCreateDir), 0) << path;
+  }
+  EXPECT_FALSE(env_.DirectoryExists("C:\\a")) << "not even the parents before the colon";
+  EXPECT_FALSE(env_.DirectoryExists("C:\\x"));
 }
 
 TEST_F(FolderChainTest, CommonPartInUse) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 
 #include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
@@ -163,6 +165,150 @@ TEST_F(WizardModelTest, PagesShownForEachMethod) {
   }
 }
 
+// Walks through the pages, forward and back, changing the method on page 2
+// on the way, with every optional page's condition met. After each move
+// the page shown must be the one the method's page list gives, and the
+// summary must be rebuilt from the current answers whenever it is
+// entered.
+class PageWalkTest : public WizardModelTest {
+ protected:
+  enum Act { kNext, kBack, kFull, kCommonOnly, kUserOnly, kTick };
+
+  void SetUp() override {
+    WizardModelTest::SetUp();
+    WithBeforeInstallText();
+    WithBases();
+    WithExistingInstallation();
+    WithExistingCommonPart();
+    Make();
+    V().selectCommonPath = "C:\\Old";
+  }
+
+  // The pages of a method, in order, every optional page shown but the
+  // quarterly bases' when they are not beside the installer.
+  std::vector<int> PagesOf(SetupMethod m) const {
+    std::vector<int> pages;
+    switch (m) {
+      case SetupMethod::kFull: pages = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}; break;
+      case SetupMethod::kCommonOnly: pages = {0, 1, 2, 3, 6, 10, 11}; break;
+      case SetupMethod::kUserOnly: pages = {0, 1, 2, 4, 5, 7, 8, 9, 11}; break;
+    }
+    if (!bases_) std::erase(pages, kBasesPage);
+    return pages;
+  }
+
+  // The quarterly bases beside the installer or not, an extended setup or
+  // not; the model is made anew.
+  void Setting(bool bases, bool extended) {
+    bases_ = bases;
+    if (bases) {
+      env_.CreateDir("C:\\Dist\\Bases");
+    } else {
+      env_.RemoveDir("C:\\Dist\\Bases");
+    }
+    run_.SetupDescription.ExtendedSetup = extended;
+    Make();
+    V().selectCommonPath = "C:\\Old";
+  }
+  bool bases_ = true;
+
+  // Does one act and checks where it led; false once a check failed.
+  bool Do(Act act, const std::string& trace) {
+    const int page = flow_.PageIndex();
+    const std::vector<int> pages = PagesOf(V().method);
+    const auto at = std::find(pages.begin(), pages.end(), page);
+    if (at == pages.end()) {
+      ADD_FAILURE() << trace << ": page " << page << " is not one of the method's";
+      return false;
+    }
+    int expected = page;
+    switch (act) {
+      case kNext:
+        if (page == kInstalledPage && !V().overwrite) break;
+        if (at + 1 != pages.end()) expected = *(at + 1);
+        flow_.NextPage();
+        break;
+      case kBack:
+        // The existing-installation page is shown on forward moves only.
+        for (auto it = at; it != pages.begin();) {
+          if (*--it != kInstalledPage) {
+            expected = *it;
+            break;
+          }
+        }
+        flow_.PreviousPage();
+        break;
+      case kFull:
+      case kCommonOnly:
+      case kUserOnly:
+        if (page == kMethodPage) {
+          model_->SetMethod(act == kFull ? SetupMethod::kFull
+                            : act == kCommonOnly ? SetupMethod::kCommonOnly
+                                                 : SetupMethod::kUserOnly);
+        }
+        return true;
+      case kTick:
+        if (page == kInstalledPage) model_->SetOverwrite(true);
+        return true;
+    }
+    const int now = flow_.PageIndex();
+    EXPECT_EQ(now, expected) << trace;
+    if (now != expected) return false;
+    if (now != page) {
+      EXPECT_EQ(log_.lines.back(), std::string("page ") + kPageCaptions[now]) << trace;
+    }
+    EXPECT_EQ(V().nextEnabled, now != kInstalledPage || V().overwrite) << trace;
+    if (run_.SetupDescription.ExtendedSetup) {
+      EXPECT_FALSE(V().createDesktopShortCut || V().desktopShortCutVisible) << trace;
+    }
+    if (now == kSummaryPage && act == kNext) {
+      const Lines shown = V().summary;
+      model_->BuildSummary();
+      EXPECT_EQ(shown, V().summary) << trace << ": the summary was not rebuilt";
+    }
+    return !::testing::Test::HasFailure();
+  }
+
+  // Runs a walk; the trace names the acts done so far.
+  void Walk(const std::vector<Act>& acts) {
+    static const char kNames[] = "NBFCUT";
+    std::string trace;
+    for (Act act : acts) {
+      trace += kNames[act];
+      if (!Do(act, trace)) return;
+    }
+  }
+};
+
+TEST_F(PageWalkTest, TheCommonOnlyMethodAfterAFullWalkReachesTheSummary) {
+  // Full to the summary, back to the method page, common only, forward
+  // through the existing installation to the summary.
+  Walk({kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kTick, kNext,  //
+        kBack, kBack, kBack, kBack, kBack, kBack, kBack,                               //
+        kCommonOnly, kNext, kNext, kNext, kTick, kNext});
+  EXPECT_EQ(flow_.PageIndex(), kSummaryPage);
+  EXPECT_EQ(V().summary.at(1), "   Установка только общего раздела");
+}
+
+TEST_F(PageWalkTest, RandomWalksShowTheMethodsPages) {
+  // Fixed seeds: a failure names its walk. Each walk runs with the
+  // quarterly bases beside the installer and without, in a plain and an
+  // extended setup.
+  for (unsigned seed = 1; seed <= 150 && !HasFailure(); ++seed) {
+    std::mt19937 random(seed);
+    const bool bases = seed % 2 != 0, extended = seed % 4 >= 2;
+    Setting(bases, extended);
+    std::vector<Act> acts;
+    for (int i = 0; i < 60; ++i) {
+      const unsigned r = random() % 10;
+      acts.push_back(r < 5 ? kNext : r < 7 ? kBack : static_cast<Act>(kFull + r % 4));
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + (bases ? ", bases" : ", no bases") +
+                 (extended ? ", extended" : ""));
+    Walk(acts);
+  }
+}
+
 TEST_F(WizardModelTest, UserPathFollowsTheCommonPathUntilTyped) {
   Make();
   model_->SetMethod(SetupMethod::kFull);
@@ -205,6 +351,11 @@ TEST_F(WizardModelTest, ExitChecksOfThePathPages) {
        "Путь к общему разделу (C:\\Папка\\) содержит недопустимые символы."},
       {kCommonPathPage, "C:\\a+b", nullptr,
        "Путь к общему разделу (C:\\a+b\\) содержит недопустимые символы."},
+      // A colon after the drive (a path pasted twice) names no folder.
+      {kCommonPathPage, "C:\\Tevra:", nullptr,
+       "Путь к общему разделу (C:\\Tevra:\\) содержит недопустимые символы."},
+      {kCommonPathPage, "C:\\x\\D:\\y", nullptr,
+       "Путь к общему разделу (C:\\x\\D:\\y\\) содержит недопустимые символы."},
       {kCommonPathPage, "C:\\New\\Common", [](FaultEnv& e) { e.Fail(Op::kCreateDir, "Common"); },
        "Ошибка создания пути к общему разделу (C:\\New\\Common\\). Убедитесь в наличии "
        "необходимых прав на запись и создание каталогов в выбранной папке."},
@@ -227,6 +378,8 @@ TEST_F(WizardModelTest, ExitChecksOfThePathPages) {
       {kFindCommonPathPage, "C:\\Old\\", nullptr, ""},
       {kUserPathPage, "C:\\Пользователь", nullptr,
        "Путь к пользовательскому разделу (C:\\Пользователь) содержит недопустимые символы."},
+      {kUserPathPage, "C:\\a:b", nullptr,
+       "Путь к пользовательскому разделу (C:\\a:b) содержит недопустимые символы."},
       {kUserPathPage, "N:\\User", nullptr,
        "Ошибка выбора пути к пользовательскому разделу. Пользовательский раздел должен "
        "располагаться только на локальном диске."},
@@ -468,6 +621,14 @@ TEST_F(WizardModelTest, SummaryAndAnswersForEachMethod) {
         "   C:\\Tevra\\Tarnel\\", "", "Квартальные базы данных:",
         "   Устанавливаются на жесткий диск", ""},
        {true, "C:\\Tevra\\Tarnel\\", true, false, "", true, true, kOwner, false}},
+      // An extended setup makes no desktop shortcut even when the icons
+      // page is never shown.
+      {SetupMethod::kCommonOnly,
+       true,
+       {"Вариант установки:", "   Установка только общего раздела", "", "Путь к общему разделу:",
+        "   C:\\Tevra\\Tarnel\\", "", "Квартальные базы данных:",
+        "   Устанавливаются на жесткий диск", ""},
+       {true, "C:\\Tevra\\Tarnel\\", true, false, "", true, false, kOwner, false}},
       {SetupMethod::kUserOnly,
        false,
        {"Вариант установки:", "   Добавление пользовательского места", "",

@@ -1,7 +1,7 @@
 #include "wizard/ui/folder_windows.h"
 
-#include "base/strings.h"
 #include "components/ui/folder_dialog.h"
+#include "wizard/path_rules.h"
 #include "wizard/ui/select_folder_form.h"
 
 namespace wizard {
@@ -11,13 +11,6 @@ const char kCommonPartTitle[] = "Поиск общго раздела";
 const char kCommonPartText[] =
     "Укажите путь к общему разделу. "
     "Если Ваш выбор правильный, кнопка ОК станет доступна.";
-
-// An existing common part: the folder holds "profiles\\profiles.ini".
-bool HoldsCommonPart(base::Env& env, const std::string& folder) {
-  if (folder.empty()) return false;
-  const std::string s = base::IncludeTrailingBackslash(folder);
-  return env.DirectoryExists(s) && env.FileExists(s + "profiles\\profiles.ini");
-}
 
 }  // namespace
 
@@ -38,7 +31,7 @@ bool BrowseCommonPart(HWND owner, base::Env& env, std::string* path) {
   dialog.SetOptions(components::bfFileSysDirsOnly | components::bfStatusText |
                     components::bfShowPathInStatusArea | components::bfScreenCenter);
   dialog.SetDirectory(*path);
-  dialog.OnChange = [&] { dialog.EnableOK(HoldsCommonPart(env, dialog.SelectionPath())); };
+  dialog.OnChange = [&] { dialog.EnableOK(ExistingCommonPart(env, dialog.SelectionPath())); };
   if (!dialog.Execute()) return false;
   *path = dialog.Directory();
   return true;

@@ -271,6 +271,48 @@ TEST_F(FolderTreeTest, ChangeNotificationsKeepTheTreeCurrent) {
   ExpectOneRecordPerNode();
 }
 
+TEST_F(FolderTreeTest, TheChangeEventFollowsASelectionThatMoves) {
+  std::vector<TTreeNode> changes;
+  tree.OnChange = [&](TTreeNode node) { changes.push_back(node); };
+  // The last node reported is the one selected, and it is not the folder
+  // that went away.
+  auto expectReported = [&](const char* what, const std::string& gone) {
+    ASSERT_FALSE(changes.empty()) << what << ": no change event";
+    EXPECT_EQ(changes.back(), tree.Selected()) << what;
+    EXPECT_NE(tree.SelectedPath(), gone) << what;
+  };
+
+  // A refresh collapses the drive that holds the selected folder.
+  ASSERT_NE(tree.SelectPath(Path("Beta")), nullptr);
+  changes.clear();
+  tree.RefreshDrive(Root()[0], true);
+  expectReported("refresh", Path("Beta"));
+
+  // A collapse of a folder above the selected one.
+  TTreeNode root = tree.SelectPath(Root());
+  ASSERT_TRUE(tree.Expand(root));
+  ASSERT_NE(tree.SelectPath(Path("alpha")), nullptr);
+  changes.clear();
+  tree.Collapse(root);
+  expectReported("collapse", Path("alpha"));
+
+  // A notification removes the selected folder.
+  ASSERT_TRUE(tree.Expand(root));
+  ASSERT_NE(tree.SelectPath(Path("Beta")), nullptr);
+  ASSERT_TRUE(RunProcess("cmd.exe /c rmdir \"" + Path("Beta") + "\""));
+  changes.clear();
+  Notify(SHCNE_RMDIR, Path("Beta"));
+  expectReported("removal", Path("Beta"));
+
+  // Nothing moved: no event.
+  changes.clear();
+  tree.RefreshDrive('D', true);
+  Notify(SHCNE_MKDIR, "Q:\\Elsewhere");
+  EXPECT_TRUE(changes.empty());
+  tree.OnChange = nullptr;
+  ExpectOneRecordPerNode();
+}
+
 TEST_F(FolderTreeTest, MediaChangeRenamesTheDriveAndDropsItsFolders) {
   // D: is the prefix's CD-ROM drive. Wine gives such a drive no label, so
   // the node is made to show the label of a disc taken out.

@@ -269,6 +269,32 @@ TEST(DrawLabelWindow, AutoAdjustAndWebHover) {
   EXPECT_EQ(label.FontColor(), clWindowText) << "restored";
 }
 
+TEST(LabelWindow, AnAutoSizedLabelHasRoomForItsLastCharacter) {
+  TestForm form(600, 100);
+  form.ShowForm();
+  for (const char* text : {
+           // "Для завершения программы установки, нажмите кнопку 'Готово'."
+           "\xC4\xEB\xFF \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xE8\xFF \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB "
+           "\xF3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE8, \xED\xE0\xE6\xEC\xE8\xF2\xE5 \xEA\xED\xEE\xEF\xEA\xF3 "
+           "'\xC3\xEE\xF2\xEE\xE2\xEE'.",
+           "Shortcuts ?", "f:", "W"}) {
+    ui::Label label(&form, {.bounds = {10, 10, 0, 0}, .text = text, .autoSize = true});
+    PumpMessages();
+    const testing_support::Picture p = CaptureClient(label.Handle());
+    ASSERT_GT(p.width, 0) << text;
+    // The rightmost column with ink, against the label's own background.
+    const COLORREF back = p.At(p.width - 1, 0);
+    int ink = -1;
+    for (int x = 0; x < p.width; ++x) {
+      for (int y = 0; y < p.height; ++y) {
+        if (p.At(x, y) != back) ink = x;
+      }
+    }
+    EXPECT_GE(ink, 0) << text;
+    EXPECT_LT(ink, p.width - 1) << text << ": the last character reaches the label's edge";
+  }
+}
+
 // ------------------------------------------------------------------ panels
 
 TEST(TipPanelWindow, DefaultIconsComeFromTheResources) {

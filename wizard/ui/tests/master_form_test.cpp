@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <random>
 
 #include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
@@ -52,6 +54,12 @@ class MasterFormTest : public ::testing::Test {
     return *form_;
   }
   int Page() const { return form_->Pages().PageIndex(); }
+  // The random walks' count: WIZARD_WALK_SEEDS in the environment, else 4
+  // (one for each setting).
+  static unsigned WalkSeeds() {
+    const char* n = std::getenv("WIZARD_WALK_SEEDS");
+    return n && *n ? static_cast<unsigned>(std::strtoul(n, nullptr, 10)) : 4;
+  }
   HWND Focus() const { return ::GetFocus(); }
 
   // A key press with modifiers held, delivered to the focused window (or
@@ -228,6 +236,163 @@ TEST_F(MasterFormTest, ExistingInstallationNeedsTheBoxTicked) {
   Key(VK_RETURN);
   EXPECT_EQ(Page(), kSummaryPage);
   EXPECT_TRUE(messages_.Texts().empty());
+}
+
+TEST_F(MasterFormTest, EveryMoveShowsItsPageAfterTheMethodChanged) {
+  // The bases beside the installer; the existing installation in the
+  // common folder found on the full method's pass too, or only after it.
+  ASSERT_TRUE(env_.CreateDir("C:\\Dist\\Bases"));
+  for (bool installedFirst : {true, false}) {
+    SCOPED_TRACE(installedFirst ? "installed from the start" : "installed later");
+    env_.RemoveFile("C:\\Tevra\\Tarnel\\Journals\\Zev32\\j.jrn");
+    env_.RemoveDir("C:\\Tevra\\Tarnel\\Journals\\Zev32");
+    if (installedFirst) dir_.Write("Tevra\\Tarnel\\Journals\\Zev32\\j.jrn", "");
+    TMasterForm& f = Make();
+    // The page of the index is the one shown, over the whole container,
+    // with its caption in the title; no other page is shown.
+    auto expectShown = [&](int page, const char* step) {
+      ASSERT_EQ(Page(), page) << step;
+      EXPECT_EQ(f.Text(), kPageCaptions[page]) << step;
+      for (int i = 0; i < kWizardPageCount; ++i) {
+        EXPECT_EQ(f.Pages().Page(i)->Visible(), i == page) << step << ": page " << i;
+      }
+      const HWND shown = f.Pages().Page(page)->Handle();
+      EXPECT_TRUE(::IsWindowVisible(shown)) << step;
+      RECT r{};
+      ::GetClientRect(shown, &r);
+      EXPECT_EQ(r.right, 393) << step;
+      EXPECT_EQ(r.bottom, 297) << step;
+    };
+    auto press = [&](ui::Window* button) {
+      testing_support::ClickButton(button->Handle());
+      PumpMessages(20);
+    };
+    for (int page : {2, 3, 5, 6, 7, 8, 9}) {
+      press(f.NextBtn.get());
+      expectShown(page, "full, forward");
+    }
+    if (installedFirst) {
+      press(f.NextBtn.get());
+      expectShown(kInstalledPage, "full, forward");
+      press(f.OverwriteCheckBox.get());
+    }
+    press(f.NextBtn.get());
+    expectShown(kSummaryPage, "full, summary");
+    for (int page : {9, 8, 7, 6, 5, 3, 2}) {
+      press(f.PrevBtn.get());
+      expectShown(page, "full, back");
+    }
+    dir_.Write("Tevra\\Tarnel\\Journals\\Zev32\\j.jrn", "");
+    press(f.OnlyCommonSetupRadioButton.get());
+    for (int page : {3, 6, 10}) {
+      press(f.NextBtn.get());
+      expectShown(page, "common only, forward");
+    }
+    press(f.OverwriteCheckBox.get());
+    press(f.NextBtn.get());
+    expectShown(kSummaryPage, "common only, summary");
+    EXPECT_TRUE(::IsWindowVisible(f.ResultMemo->Handle()));
+    EXPECT_EQ(f.ResultMemo->Lines().at(1), "   Установка только общего раздела");
+    EXPECT_EQ(f.CancelBtn->Text(), "Готово");
+    EXPECT_TRUE(messages_.Texts().empty());
+  }
+}
+
+TEST_F(MasterFormTest, RandomWalksShowThePageAndTheSummary) {
+  // Walks by mouse and by key (Next, Enter, Ctrl+Tab, Back, Ctrl+Shift+Tab,
+  // the method and bases buttons, the overwrite box by click and by Space)
+  // with the quarterly bases beside the installer or not, in a plain and
+  // an extended setup. After every act the page of the index is the one
+  // shown, with its caption, its buttons and, on the summary, the rebuilt
+  // summary drawn in the memo. Fixed seeds: a failure names its walk.
+  dir_.Write("Old\\profiles\\profiles.ini", "[Users]");
+  dir_.Write("Tevra\\Tarnel\\Journals\\Zev32\\j.jrn", "");
+  const unsigned seeds = WalkSeeds();
+  for (unsigned seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+    const bool bases = seed % 2 != 0, extended = seed % 4 >= 2;
+    if (bases) {
+      env_.CreateDir("C:\\Dist\\Bases");
+    } else {
+      env_.RemoveDir("C:\\Dist\\Bases");
+    }
+    run_.SetupDescription.ExtendedSetup = extended;
+    TMasterForm& f = Make();
+    f.SelectCommonPathEdit->SetText("C:\\Old");
+    std::mt19937 random(seed);
+    std::string trace = "seed " + std::to_string(seed) + (bases ? ", bases" : ", no bases") +
+                        (extended ? ", extended" : "") + ": ";
+    for (int step = 0; step < 40 && !HasFailure(); ++step) {
+      const int page = Page();
+      const unsigned r = random() % 9;
+      trace += "NECBbMTSR"[r];
+      switch (r) {
+        case 0: testing_support::ClickButton(f.NextBtn->Handle()); break;
+        case 1:
+          if (page != kSummaryPage) Key(VK_RETURN);
+          break;
+        case 2: Key(VK_TAB, ui::kShiftCtrl); break;
+        case 3: testing_support::ClickButton(f.PrevBtn->Handle()); break;
+        case 4: Key(VK_TAB, ui::kShiftCtrl | ui::kShiftShift); break;
+        case 5:
+          if (page == kMethodPage) {
+            ui::Window* buttons[] = {f.FullSetupRadioButton.get(), f.OnlyCommonSetupRadioButton.get(),
+                                     f.OnlyUserSetupRadioButton.get()};
+            testing_support::ClickButton(buttons[random() % 3]->Handle());
+          }
+          break;
+        case 6:
+          if (page == kInstalledPage) testing_support::ClickButton(f.OverwriteCheckBox->Handle());
+          break;
+        case 7:
+          if (page == kInstalledPage) {
+            f.OverwriteCheckBox->Focus();
+            Key(VK_SPACE);
+          }
+          break;
+        case 8:
+          if (page == kBasesPage) {
+            testing_support::ClickButton(
+                (random() % 2 ? f.ZevInstallBasesRadioButton : f.ZevStoreOnCDRadioButton)->Handle());
+          }
+          break;
+      }
+      PumpMessages(20);
+      const int now = Page();
+      ASSERT_GE(now, 0) << trace;
+      ASSERT_LT(now, kWizardPageCount) << trace;
+      EXPECT_EQ(f.Text(), kPageCaptions[now]) << trace;
+      for (int i = 0; i < kWizardPageCount; ++i) {
+        EXPECT_EQ(f.Pages().Page(i)->Visible(), i == now) << trace << ": page " << i;
+      }
+      EXPECT_TRUE(::IsWindowVisible(f.Pages().Page(now)->Handle())) << trace;
+      RECT rc{};
+      ::GetClientRect(f.Pages().Page(now)->Handle(), &rc);
+      EXPECT_EQ(rc.right, 393) << trace;
+      EXPECT_EQ(rc.bottom, 297) << trace;
+      EXPECT_EQ(f.PrevBtn->Visible(), now > 0) << trace;
+      EXPECT_EQ(f.NextBtn->Visible(), now < kSummaryPage) << trace;
+      EXPECT_EQ(f.CancelBtn->Text(), now == kSummaryPage ? "Готово" : "Отмена") << trace;
+      if (now == kBasesPage) {
+        EXPECT_TRUE(bases && f.Model().InstallCommon()) << trace;
+      }
+      if (now == kSummaryPage && now != page) {
+        WizardModel& m = f.Model();
+        const std::vector<std::string> shown = m.values.summary;
+        m.BuildSummary();
+        EXPECT_EQ(shown, m.values.summary) << trace << ": the summary was not rebuilt";
+        std::string text;
+        for (size_t i = 0; i < shown.size(); ++i) text += (i ? "\r\n" : "") + shown[i];
+        EXPECT_EQ(f.ResultMemo->Text(), text) << trace;
+        EXPECT_EQ(shown.at(1), std::string("   ") + MethodCaption(m.values.method)) << trace;
+        // The memo is drawn: its empty lower right is the window colour,
+        // not the page area's tint.
+        testing_support::Picture p = testing_support::CaptureClient(f.Handle());
+        EXPECT_EQ(p.At(168 + 12 + 300, 8 + 102 + 150), ::GetSysColor(COLOR_WINDOW)) << trace;
+      }
+    }
+    EXPECT_TRUE(messages_.Texts().empty()) << trace;
+    form_.reset();
+  }
 }
 
 TEST_F(MasterFormTest, FinishFillsTheAnswersAndDestroysTheWindow) {
