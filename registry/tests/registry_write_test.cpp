@@ -2,6 +2,8 @@
 // hidden, system and read-only files, a file whose folder has a dot.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
 #include "registry/disk_file.h"
@@ -142,6 +144,95 @@ TEST(RegistryWrite, BackupBesideAFileInAFolderWithADot) {
   EXPECT_EQ(dir.Read("d.dir\\reg"), "new");
   EXPECT_EQ(dir.Read("d.dir\\reg.bkp"), "old");
   EXPECT_FALSE(env.FileExists(dir / "d.bkp"));
+}
+
+// A writer killed anywhere in a flush: after every call that changes a
+// file, and inside every write at every byte. The next opener loads the old
+// tree or the new one, never a damaged one, and puts the file right, so
+// that it loads in place as well and no copy is left beside it.
+TEST(RegistryWrite, AWriterKilledAnywhereLeavesTheOldTreeOrTheNew) {
+  const std::string oldFile = FileBuilder()
+                                  .Node("Тевра-Софт", "", 0, 2)
+                                  .Node("A", std::string(20, 'a'), 1, 0)
+                                  .Node("B", std::string(20, 'b'), 1, 0)
+                                  .Bytes();
+  const std::string longer = FileBuilder()
+                                 .Node("Тевра-Софт", "", 0, 2)
+                                 .Node("A", std::string(60, 'A'), 1, 0)
+                                 .Node("B", std::string(20, 'b'), 1, 0)
+                                 .Bytes();
+  const std::string shorter = FileBuilder()
+                                  .Node("Тевра-Софт", "", 0, 2)
+                                  .Node("A", "1", 1, 0)
+                                  .Node("B", std::string(20, 'b'), 1, 0)
+                                  .Bytes();
+  const std::string sameSize = FileBuilder()
+                                   .Node("Тевра-Софт", "", 0, 2)
+                                   .Node("A", std::string(20, 'c'), 1, 0)
+                                   .Node("B", std::string(20, 'b'), 1, 0)
+                                   .Bytes();
+  // Small heaps: a few thousand registries are opened.
+  constexpr int32_t kSmall = 1 << 16;
+  for (const std::string* newFile : {&longer, &shorter, &sameSize}) {
+    // How much a whole flush writes and how many changing calls it makes.
+    uint64_t bytes = 0;
+    int changing = 0;
+    {
+      testing_support::TempDir dir;
+      dir.Write("profile.prx", oldFile);
+      FaultEnv env(base::Env::Default());
+      env.skipFlushes = true;
+      ASSERT_TRUE(WriteRegistryFile(env, dir / "profile.prx", *newFile));
+      bytes = env.BytesWritten();
+      changing = env.ChangingCalls();
+    }
+    ASSERT_GT(bytes, 2 * newFile->size());
+    int oldTrees = 0, newTrees = 0;
+    auto killAndLoad = [&](const std::string& what, const std::function<void(FaultEnv&)>& kill) {
+      SCOPED_TRACE(what + " of " + std::to_string(newFile->size()) + " bytes");
+      testing_support::TempDir dir;
+      dir.Write("profile.prx", oldFile);
+      const std::string path = dir / "profile.prx";
+      {
+        FaultEnv env(base::Env::Default());
+        env.skipFlushes = true;
+        kill(env);
+        WriteRegistryFile(env, path, *newFile);
+        ASSERT_TRUE(env.Killed());
+      }
+      std::string loaded;
+      try {
+        FaultEnv env(base::Env::Default());
+        env.skipFlushes = true;
+        TShareRegistry reg(path, kSmall, env);
+        loaded = SaveTree(reg.Tree());
+      } catch (const base::EError& e) {
+        FAIL() << e.Message();
+      }
+      if (loaded == oldFile) {
+        ++oldTrees;
+      } else {
+        ++newTrees;
+        ASSERT_EQ(loaded, *newFile);
+      }
+      testing_util::BlockTree inPlace(kSmall, "IN PLACE");
+      const std::string onDisk = dir.Read("profile.prx");
+      MemorySource source(onDisk);
+      LoadTree(inPlace.tree, source, path);
+      EXPECT_EQ(SaveTree(inPlace.tree), loaded);
+      EXPECT_FALSE(base::Env::Default().FileExists(PendingCopyName(path)));
+    };
+    for (uint64_t b = 0; b < bytes && !HasFailure(); ++b) {
+      killAndLoad("killed after " + std::to_string(b) + " bytes",
+                  [&](FaultEnv& env) { env.KillAfterBytes(b); });
+    }
+    for (int n = 0; n < changing && !HasFailure(); ++n) {
+      killAndLoad("killed at call " + std::to_string(n),
+                  [&](FaultEnv& env) { env.KillAtCall(n); });
+    }
+    EXPECT_GT(oldTrees, 0);
+    EXPECT_GT(newTrees, 0);
+  }
 }
 
 }  // namespace
