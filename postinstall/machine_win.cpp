@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/wide_win.h"
-#include "postinstall/profile_list.h"
+#include "postinstall/machine.h"
 
 namespace postinstall {
 namespace {

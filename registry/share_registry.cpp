@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "base/scope_exit.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "registry/disk_file.h"
@@ -136,10 +137,7 @@ Snapshot TakeSnapshot(TShareMemManager& heap, const TRegistryTree& tree, Registr
 bool WriteInOrder(base::Env& env, const std::string& fileName, RegistryState& state,
                   const Snapshot& snap) {
   if (!RetryForLockWait(env, [&] { return state.TryLockWriters(); })) return false;
-  struct Unlock {
-    RegistryState& state;
-    ~Unlock() { state.UnlockWriters(); }
-  } unlock{state};
+  base::ScopeExit unlock([&] { state.UnlockWriters(); });
   if (snap.seq < state.Written()) return true;
   if (!WriteRegistryFile(env, fileName, snap.bytes)) return false;
   state.SetWritten(snap.seq);
@@ -394,7 +392,10 @@ void TShareRegistry::LoadFromDisk() {
   // tree it was writing.
   std::string copy;
   bool fromCopy = false;
-  try {
+  {
+    base::ScopeExit unlock([&] {
+      if (locked) file->Unlock(0, 1);
+    });
     char head[5] = {};
     size_t got = 0;
     const bool marked = file->ReadAt(0, head, sizeof head, &got) && got == sizeof head &&
@@ -416,16 +417,12 @@ void TShareRegistry::LoadFromDisk() {
       MemorySource copySource(copy);
       LoadTree(*tree_, copySource, fileName_);
     }
-  } catch (...) {
-    if (locked) file->Unlock(0, 1);
-    throw;
+    // A copy beside a file that loaded as it is was left by a writer
+    // stopped before it marked the file, or after it took the mark off.
+    if (locked && !fromCopy && env_.FileExists(PendingCopyName(fileName_))) {
+      env_.RemoveFile(PendingCopyName(fileName_));
+    }
   }
-  // A copy beside a file that loaded as it is was left by a writer stopped
-  // before it marked the file, or after it took the mark off.
-  if (locked && !fromCopy && env_.FileExists(PendingCopyName(fileName_))) {
-    env_.RemoveFile(PendingCopyName(fileName_));
-  }
-  if (locked) file->Unlock(0, 1);
   file.reset();
   // The file is put right at once for the programs that read it in place;
   // when that fails the copy stays, and the next flush writes the file.

@@ -100,7 +100,6 @@ class TShareRegistry : public base::AppMessageHandler {
   const std::string& SharedName() const { return sharedName_; }
   TRegistryTree& Tree() { return *tree_; }
   TShareMemManager& Heap() { return *heap_; }
-  TShareMemManager& NotifyHeap() { return *notify_; }
   int32_t AttachCount() const { return heap_->AttachCount(); }
   // Flush threads started by this object so far.
   int FlushesStarted() const { return flushesStarted_; }

@@ -17,12 +17,9 @@ const ui::Color kSilver = RGB(0xC0, 0xC0, 0xC0);
 
 }  // namespace
 
-bool ConfirmResume(base::TSetupRun& run, HWND owner) {
-  TCloseConfirmForm form(owner);
-  run.CloseConfirmForm = &form;
-  const bool resume = form.Execute() == ui::kResultOk;
-  run.CloseConfirmForm = nullptr;
-  return resume;
+bool ConfirmResume(HWND owner, base::MessageService& messages) {
+  TCloseConfirmForm form(owner, messages);
+  return form.Execute() == ui::kResultOk;
 }
 
 TMainForm::TMainForm(RunPlatform& platform, std::string exePath, std::vector<std::string> params,
@@ -30,12 +27,10 @@ TMainForm::TMainForm(RunPlatform& platform, std::string exePath, std::vector<std
     : platform_(platform), steps_(std::move(steps)) {
   run_.ProgramPath = std::move(exePath);
   run_.CommandLineParams = std::move(params);
-  run_.MainForm = this;
 }
 
 TMainForm::~TMainForm() {
   FinishRun(platform_.env, &package_, run_);
-  run_.MainForm = nullptr;
   Destroy();
 }
 
@@ -148,8 +143,8 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool TMainForm::CloseQuery() {
-  if (run_.CloseConfirmed || run_.FinalForm) return true;
-  if (ConfirmResume(run_, Handle())) return false;
+  if (run_.CloseConfirmed || finalReached_) return true;
+  if (ConfirmResume(Handle(), platform_.messages)) return false;
   run_.CloseConfirmed = true;
   return true;
 }

@@ -146,6 +146,56 @@ TEST(RegistryWrite, BackupBesideAFileInAFolderWithADot) {
   EXPECT_FALSE(env.FileExists(dir / "d.bkp"));
 }
 
+// What the next opener makes of a file and the pending copy beside it: the
+// copy when the file is marked as being written or does not load and the
+// copy is whole; the file otherwise. The file is put right and the copy
+// goes; a copy cut short is never taken.
+TEST(RegistryWrite, TheLoaderTakesAWholePendingCopyOnlyForAFileBeingWritten) {
+  const std::string fileTree =
+      FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("File", "1", 1, 0).Bytes();
+  const std::string copyTree =
+      FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("Copy", "2", 1, 0).Bytes();
+  std::string marked = fileTree;
+  marked.replace(0, 5, kWritingMark);
+  // Part of a longer tree over the old one.
+  const std::string damaged = copyTree.substr(0, copyTree.size() - 3) + fileTree.substr(80);
+  const std::string copy = PendingCopyOf(copyTree);
+  const std::string cutCopy = copy.substr(0, copy.size() - 1);
+  struct Case {
+    const char* what;
+    const std::string& file;
+    const std::string& copy;
+    const std::string* loaded;  // nullptr: the damage is reported
+  } cases[] = {
+      {"marked file, whole copy", marked, copy, &copyTree},
+      {"damaged file, whole copy", damaged, copy, &copyTree},
+      {"whole file, whole copy", fileTree, copy, &fileTree},
+      {"marked file, copy cut short", marked, cutCopy, &fileTree},
+      {"damaged file, copy cut short", damaged, cutCopy, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    const std::string path = dir / "profile.prx";
+    dir.Write("profile.prx", c.file);
+    dir.Write("profile.prx.pending", c.copy);
+    try {
+      TShareRegistry reg(path, kSize, base::Env::Default());
+      ASSERT_NE(c.loaded, nullptr);
+      EXPECT_EQ(SaveTree(reg.Tree()), *c.loaded);
+    } catch (const ERegistryError& e) {
+      EXPECT_EQ(c.loaded, nullptr) << e.Message();
+      EXPECT_EQ(dir.Read("profile.prx"), c.file);
+      EXPECT_EQ(dir.Read("profile.prx.pending"), c.copy);
+      continue;
+    }
+    if (c.loaded == &copyTree) {
+      EXPECT_EQ(dir.Read("profile.prx"), copyTree);
+    }
+    EXPECT_FALSE(base::Env::Default().FileExists(PendingCopyName(path)));
+  }
+}
+
 // A writer killed anywhere in a flush: after every call that changes a
 // file, and inside every write at every byte. The next opener loads the old
 // tree or the new one, never a damaged one, and puts the file right, so
