@@ -185,20 +185,29 @@ bool ReadPendingCopy(base::Env& env, const std::string& fileName, std::string* b
 // marked, written in place and unmarked, and the copy is removed. Stopped
 // anywhere, the writer leaves an unmarked file with the old or the new tree,
 // or a marked one next to a complete copy of the new tree, which the loader
-// takes. A failure leaves the file as it was.
+// takes. Where the copy cannot be made (no room or no right to create a
+// file beside it), the file is written in place unmarked, as before there
+// were copies. A failure leaves the file as it was.
 bool WriteLocked(base::Env& env, const std::string& fileName, base::SharedFile& file,
                  std::string_view bytes) {
   const std::string copyName = PendingCopyName(fileName);
   uint64_t oldSize = 0;
-  if (!file.Size(&oldSize) || !WritePendingCopy(env, copyName, bytes)) {
-    env.RemoveFile(copyName);
-    return false;
-  }
-  const size_t markSize = std::min(kWritingMark.size(), bytes.size());
+  if (!file.Size(&oldSize)) return false;
+  const bool copied = WritePendingCopy(env, copyName, bytes);
+  auto removeCopy = [&] {
+    if (env.FileExists(copyName)) env.RemoveFile(copyName);
+  };
+  if (!copied) removeCopy();
+  const size_t markSize = copied ? std::min(kWritingMark.size(), bytes.size()) : 0;
   std::string oldHead(static_cast<size_t>(std::min<uint64_t>(markSize, oldSize)), '\0');
   size_t got = 0;
-  bool ok = file.ReadAt(0, oldHead.data(), oldHead.size(), &got) && got == oldHead.size() &&
-            file.WriteAt(0, kWritingMark.data(), markSize) && file.Flush();
+  if (markSize > 0) {
+    if (!file.ReadAt(0, oldHead.data(), oldHead.size(), &got) || got != oldHead.size()) {
+      removeCopy();
+      return false;
+    }
+  }
+  bool ok = markSize == 0 || (file.WriteAt(0, kWritingMark.data(), markSize) && file.Flush());
   // Written into the file as it is; a write that fails (a full disk) puts
   // the old bytes and length back. A shorter tree is written with zeros up
   // to the old length and the file is cut afterwards: a writer stopped in
@@ -209,16 +218,18 @@ bool WriteLocked(base::Env& env, const std::string& fileName, base::SharedFile& 
   if (oldSize > content.size()) content.resize(static_cast<size_t>(oldSize), '\0');
   ok = ok && base::RewriteFile(file, content) && file.Flush();
   if (!ok) {
-    file.WriteAt(0, oldHead.data(), oldHead.size());
-    file.Truncate(oldSize);
-    file.Flush();
-    env.RemoveFile(copyName);
+    if (markSize > 0) {
+      file.WriteAt(0, oldHead.data(), oldHead.size());
+      file.Truncate(oldSize);
+      file.Flush();
+    }
+    removeCopy();
     return false;
   }
   if (oldSize > bytes.size()) file.Truncate(bytes.size());
   // The tree is whole in the file now; if the mark cannot be taken off, the
   // copy stays for the loader.
-  if (file.WriteAt(0, bytes.data(), markSize) && file.Flush()) env.RemoveFile(copyName);
+  if (markSize > 0 && file.WriteAt(0, bytes.data(), markSize) && file.Flush()) removeCopy();
   return true;
 }
 

@@ -146,6 +146,30 @@ TEST(RegistryWrite, BackupBesideAFileInAFolderWithADot) {
   EXPECT_FALSE(env.FileExists(dir / "d.bkp"));
 }
 
+// Where no copy can be made beside the file (no right to create files in
+// its folder, no room), the file is still written in place, as it was
+// before there were copies, and no copy is left.
+TEST(RegistryWrite, WithoutACopyTheFileIsWrittenInPlace) {
+  const std::string oldFile =
+      FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("A", std::string(50, 'a'), 1, 0).Bytes();
+  const std::string newFile = FileBuilder().Node("Тевра-Софт", "", 0, 1).Node("A", "1", 1, 0).Bytes();
+  for (bool noRoom : {false, true}) {
+    SCOPED_TRACE(noRoom ? "no room for the copy" : "copy not created");
+    testing_support::TempDir dir;
+    FaultEnv env(base::Env::Default());
+    const std::string path = dir / "profile.prx";
+    dir.Write("profile.prx", oldFile);
+    if (noRoom) {
+      env.DiskFull(10, ".pending");
+    } else {
+      env.Fail(Op::kOpenShared, ".pending");
+    }
+    EXPECT_TRUE(WriteRegistryFile(env, path, newFile));
+    EXPECT_EQ(dir.Read("profile.prx"), newFile);
+    EXPECT_FALSE(env.FileExists(PendingCopyName(path)));
+  }
+}
+
 // What the next opener makes of a file and the pending copy beside it: the
 // copy when the file is marked as being written or does not load and the
 // copy is whole; the file otherwise. The file is put right and the copy
