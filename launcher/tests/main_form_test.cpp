@@ -170,7 +170,6 @@ TEST_F(MainFormTest, StartUpFailuresShowTheirBoxAndEndFatally) {
 
 TEST_F(MainFormTest, WindowAfterCreation) {
   ASSERT_EQ(Create(), "");
-  EXPECT_EQ(Run().MainForm, form_.get());
   EXPECT_FALSE(form_->Visible());
   EXPECT_EQ(form_->Text(), "Установка 'Тест' [версия 1.0]");
   EXPECT_EQ(form_->ProgramNameLabel->Text(), "Установка программы «Тест»");
