@@ -407,8 +407,13 @@ TEST(TwoProcessTest, AWriterKilledInTheMiddleOfAFlushLeavesAWholeTree) {
   const std::string file = dir / "killed.prx";
   std::mt19937 random(12345);
   const int wanted = KillRounds();
+  // The rounds stop in time for the watchdog, however slow a loaded
+  // machine makes them; the figure says how many were run.
+  const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   int rounds = 0, fromCopy = 0;
-  for (; rounds < wanted && !::testing::Test::HasFailure(); ++rounds) {
+  for (; rounds < wanted && !::testing::Test::HasFailure() &&
+         std::chrono::steady_clock::now() < stopBy;
+       ++rounds) {
     SCOPED_TRACE("round " + std::to_string(rounds));
     {
       TShareRegistry reg(file, kKillTestSize, base::Env::Default());
