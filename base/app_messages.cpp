@@ -6,24 +6,12 @@
 namespace base {
 namespace {
 
-MessagePump currentPump = nullptr;
-
 std::vector<AppMessageHandler*>& Handlers() {
   static std::vector<AppMessageHandler*> handlers;
   return handlers;
 }
 
 }  // namespace
-
-void SetMessagePump(MessagePump pump) { currentPump = pump; }
-
-void ProcessPendingMessages() {
-  if (currentPump) {
-    currentPump();
-  } else {
-    ProcessPlatformMessages();
-  }
-}
 
 void AddAppMessageHandler(AppMessageHandler* handler) { Handlers().push_back(handler); }
 

@@ -41,16 +41,8 @@ uint32_t AppWindowHandle();
 // Posts a message to an application window of any process; false when the
 // window is gone.
 bool PostToAppWindow(uint32_t window, uint32_t message, uintptr_t wparam, intptr_t lparam);
-// Delivers the calling thread's pending messages (window messages on
-// Windows) and returns when none is left: through the pump the program
-// installed, else through a plain PeekMessage loop (an in-process queue
-// natively).
+// Delivers the calling thread's pending messages and returns when none is
+// left: a plain PeekMessage loop on Windows, an in-process queue natively.
 void ProcessPendingMessages();
-// The program's own way to dispatch what is waiting (for example the window
-// layer's, with its dialog keys); nullptr restores the plain one.
-using MessagePump = void (*)();
-void SetMessagePump(MessagePump pump);
-// The plain platform loop behind ProcessPendingMessages.
-void ProcessPlatformMessages();
 
 }  // namespace base

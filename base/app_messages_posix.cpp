@@ -31,7 +31,7 @@ bool PostToAppWindow(uint32_t window, uint32_t message, uintptr_t wparam, intptr
   return true;
 }
 
-void ProcessPlatformMessages() {
+void ProcessPendingMessages() {
   for (;;) {
     AppMessage m;
     {

@@ -43,7 +43,7 @@ bool PostToAppWindow(uint32_t window, uint32_t message, uintptr_t wparam, intptr
                                        static_cast<LPARAM>(lparam)) != 0;
 }
 
-void ProcessPlatformMessages() {
+void ProcessPendingMessages() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {

@@ -82,6 +82,9 @@ class SharedFile {
   virtual bool WriteAt(uint64_t offset, const void* data, size_t n) = 0;
   // Cuts (or extends) the file to `size` bytes.
   virtual bool Truncate(uint64_t size) = 0;
+  // Puts what was written through any handle on the disk; false when that
+  // fails.
+  virtual bool Flush() = 0;
   // One attempt; never waits. The range may lie past the end of the file.
   virtual bool TryLock(uint64_t offset, uint64_t length) = 0;
   virtual bool Unlock(uint64_t offset, uint64_t length) = 0;

@@ -172,6 +172,7 @@ class PosixSharedFile : public SharedFile {
     }
     return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
   }
+  bool Flush() override { return ::fdatasync(fd_) == 0; }
   bool TryLock(uint64_t offset, uint64_t length) override { return Lock(F_WRLCK, offset, length); }
   bool Unlock(uint64_t offset, uint64_t length) override { return Lock(F_UNLCK, offset, length); }
 

@@ -121,6 +121,7 @@ class WinSharedFile : public SharedFile {
     at.QuadPart = static_cast<LONGLONG>(size);
     return ::SetFilePointerEx(h_.get(), at, nullptr, FILE_BEGIN) && ::SetEndOfFile(h_.get());
   }
+  bool Flush() override { return ::FlushFileBuffers(h_.get()) != 0; }
   bool TryLock(uint64_t offset, uint64_t length) override {
     return ::LockFile(h_.get(), Low(offset), High(offset), Low(length), High(length)) != 0;
   }

@@ -62,16 +62,6 @@ struct TSetupRun {
 
   std::string ProgramPath;                     // the installer's own path
   std::vector<std::string> CommandLineParams;  // after the program name
-
-  // The run's windows, null while they do not exist. Each is owned by the
-  // step that makes it; the references are for the main window's rules
-  // (activating the wizard, the close without question once the final
-  // window exists).
-  ui::Form* MainForm = nullptr;
-  ui::Form* MasterForm = nullptr;
-  ui::Form* ProgressForm = nullptr;
-  ui::Form* CloseConfirmForm = nullptr;
-  ui::Form* FinalForm = nullptr;
 };
 
 // True when ProgramID is "Zev32" (letter case ignored) and the folder

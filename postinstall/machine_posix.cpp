@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "base/text.h"
-#include "postinstall/profile_list.h"
+#include "postinstall/machine.h"
 
 namespace postinstall {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/system_library_win.h"
 #include "base/wide_win.h"
-#include "postinstall/profile_list.h"
+#include "postinstall/machine.h"
 
 namespace postinstall {
 namespace {

@@ -18,21 +18,11 @@
 #include "base/messages.h"
 #include "base/run_log.h"
 #include "base/setup_state.h"
-#include "postinstall/profile_list.h"
+#include "base/wait_view.h"
+#include "postinstall/machine.h"
 #include "shell/shell_link.h"
 
 namespace postinstall {
-
-// The shared wait window as the run uses it; Show/Hide and Suspend/Resume
-// are counted and nest.
-class WaitView {
- public:
-  virtual ~WaitView() = default;
-  virtual void Show(const std::string& text) = 0;
-  virtual void Hide() = 0;
-  virtual void Suspend() = 0;
-  virtual void Resume() = 0;
-};
 
 // What the post-install run reaches outside the process.
 struct PostInstallServices {
@@ -40,7 +30,7 @@ struct PostInstallServices {
   base::MessageService& messages;
   shell::ShellPlatform& shell;
   Machine& machine;
-  WaitView& wait;
+  base::WaitView& wait;
   // Gets each step's result ("postinstall <step>: ok|failed") and each
   // shortcut's ("shortcut <link name>: made|failed|no target").
   base::RunLog& log;

@@ -126,19 +126,6 @@ std::string RegisterUser(base::TIniFile& request, base::Env& env, Machine& machi
   return id;
 }
 
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yoe + era * 400 + (*m <= 2 ? 1 : 0));
-}
-
 }  // namespace
 
 CalendarTime DecodeFileTime(base::FileTime t) {
@@ -148,7 +135,10 @@ CalendarTime DecodeFileTime(base::FileTime t) {
   int64_t days = secs / 86400;
   int64_t rest = secs % 86400;
   CalendarTime c{};
-  CivilFromDays(days - kDays1601To1970, &c.year, &c.month, &c.day);
+  unsigned month = 0, day = 0;
+  base::CivilFromDays(days - kDays1601To1970, &c.year, &month, &day);
+  c.month = static_cast<int>(month);
+  c.day = static_cast<int>(day);
   c.hour = static_cast<int>(rest / 3600);
   c.minute = static_cast<int>(rest / 60 % 60);
   c.second = static_cast<int>(rest % 60);

@@ -7,34 +7,16 @@
 //
 // The logic is platform-free; what only the system knows (the computer's
 // name, the network form of a mapped drive, the tick counter, an owner-less
-// system message box) comes through a Machine.
+// system message box) comes through a Machine (postinstall/machine.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "base/env.h"
+#include "postinstall/machine.h"
 
 namespace postinstall {
-
-class Machine {
- public:
-  virtual ~Machine() = default;
-  // The system's implementation; lives for the whole process.
-  static Machine& Default();
-  // The computer's network name as the system gives it (at most 15
-  // characters); empty when it cannot be had.
-  virtual std::string ComputerName() = 0;
-  // The network (UNC) form of a path on a mapped network drive; empty for
-  // any other path or when the system cannot tell.
-  virtual std::string UniversalName(const std::string& path) = 0;
-  // Milliseconds since the system started (wraps around).
-  virtual uint32_t TickCount() = 0;
-  // A system message box with no owner window: caption "Ошибка", error
-  // icon, one OK button.
-  virtual void ShowSystemError(const std::string& text) = 0;
-};
-
 
 // Processes the request file. 0 on success, -1 when the registration
 // failed (the reason is in "Results"/"ErrorStr"). A request file that does

@@ -1,6 +1,7 @@
 #include "registry/disk_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace registry {
 const std::string_view kRegistrySignature =
     "Tevra-Soft(R) software registry(TM) disk file. Never edit by third-party software.\r\n";
 const std::string_view kRegistryVersion = "TSSR-1.0";
+const std::string_view kWritingMark = "~TSW~";
 
 static_assert(sizeof("Tevra-Soft(R) software registry(TM) disk file. Never edit by third-party "
                      "software.\r\n") == 85);
@@ -145,7 +147,51 @@ void PutRecordHead(std::string& out, std::string_view name, std::string_view val
   out += static_cast<char>(type);
 }
 
+constexpr std::string_view kCopyTag = "TSSR-CPY";
+
+uint32_t Crc32(std::string_view bytes) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : bytes) crc = table[(crc ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t GetU32(std::string_view at) {
+  return uint32_t(uint8_t(at[0])) | uint32_t(uint8_t(at[1])) << 8 |
+         uint32_t(uint8_t(at[2])) << 16 | uint32_t(uint8_t(at[3])) << 24;
+}
+
 }  // namespace
+
+std::string PendingCopyOf(std::string_view file) {
+  std::string out(file);
+  out.append(kCopyTag);
+  PutU32(out, static_cast<uint32_t>(file.size()));
+  PutU32(out, Crc32(file));
+  return out;
+}
+
+bool FileFromPendingCopy(std::string_view copy, std::string* file) {
+  const size_t tail = kCopyTag.size() + 8;
+  if (copy.size() < tail) return false;
+  const std::string_view bytes = copy.substr(0, copy.size() - tail);
+  const std::string_view trailer = copy.substr(bytes.size());
+  if (trailer.substr(0, kCopyTag.size()) != kCopyTag ||
+      GetU32(trailer.substr(kCopyTag.size())) != bytes.size() ||
+      GetU32(trailer.substr(kCopyTag.size() + 4)) != Crc32(bytes)) {
+    return false;
+  }
+  file->assign(bytes);
+  return true;
+}
 
 bool MemorySource::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;

@@ -12,6 +12,13 @@
 // root record: a writer that shrinks the file pads the old length with zeros
 // in the same write before it cuts the file, so a writer stopped between the
 // two leaves the new tree whole.
+//
+// A writer of this system also puts the whole new file beside the file
+// first, as a pending copy (the file's bytes, then "TSSR-CPY", their length
+// and their CRC-32, both u32), and marks the file with kWritingMark in the
+// first five bytes while it writes the file in place. A file that carries
+// the mark, or does not load, next to a complete pending copy was left by a
+// writer that was stopped: the copy is the tree (share_registry.cpp).
 #pragma once
 
 #include <cstdint>
@@ -51,5 +58,12 @@ std::string SaveTree(const TRegistryTree& tree);
 
 // The file of a fresh registry: an empty root "Тевра-Софт".
 std::string EmptyRegistryFile();
+
+// The first five bytes of a file while a writer writes it in place.
+extern const std::string_view kWritingMark;
+// A pending copy of the file's bytes, and back: false for a copy that is
+// cut short or damaged.
+std::string PendingCopyOf(std::string_view file);
+bool FileFromPendingCopy(std::string_view copy, std::string* file);
 
 }  // namespace registry

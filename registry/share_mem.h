@@ -59,12 +59,6 @@ class TShareMemManager {
   // Releases the block that starts at p, zero-fills it and sets p to
   // nullptr. A pointer that is not the start of a block is ignored.
   void Free(void*& p);
-  template <typename T>
-  void FreeTyped(T*& p) {
-    void* v = p;
-    Free(v);
-    p = static_cast<T*>(v);
-  }
 
   // nullptr for a negative offset or one beyond the end (the end itself is
   // allowed).

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "base/scope_exit.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "registry/disk_file.h"
@@ -136,10 +137,7 @@ Snapshot TakeSnapshot(TShareMemManager& heap, const TRegistryTree& tree, Registr
 bool WriteInOrder(base::Env& env, const std::string& fileName, RegistryState& state,
                   const Snapshot& snap) {
   if (!RetryForLockWait(env, [&] { return state.TryLockWriters(); })) return false;
-  struct Unlock {
-    RegistryState& state;
-    ~Unlock() { state.UnlockWriters(); }
-  } unlock{state};
+  base::ScopeExit unlock([&] { state.UnlockWriters(); });
   if (snap.seq < state.Written()) return true;
   if (!WriteRegistryFile(env, fileName, snap.bytes)) return false;
   state.SetWritten(snap.seq);
@@ -153,6 +151,106 @@ std::string SharedNameFor(const std::string& fileName) {
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
 }
+
+std::string PendingCopyName(const std::string& fileName) { return fileName + ".pending"; }
+
+namespace {
+
+// Puts a file's pending copy beside it, on the disk; what an earlier writer
+// left there goes first.
+bool WritePendingCopy(base::Env& env, const std::string& copyName, std::string_view bytes) {
+  uint32_t attributes = 0;
+  if (env.GetAttributes(copyName, &attributes)) {
+    if (attributes & (base::kAttrReadOnly | base::kAttrHidden | base::kAttrSystem)) {
+      env.SetAttributes(copyName, base::kAttrNormal);
+    }
+    if (!env.RemoveFile(copyName)) return false;
+  }
+  std::unique_ptr<base::SharedFile> copy = env.OpenShared(copyName, true);
+  const std::string data = PendingCopyOf(bytes);
+  return copy && copy->WriteAt(0, data.data(), data.size()) && copy->Flush();
+}
+
+// The bytes of a complete pending copy of the file; false when there is
+// none, or only part of one.
+bool ReadPendingCopy(base::Env& env, const std::string& fileName, std::string* bytes) {
+  std::string copy;
+  return env.FileExists(PendingCopyName(fileName)) &&
+         base::ReadFileToString(env, PendingCopyName(fileName), &copy) &&
+         FileFromPendingCopy(copy, bytes);
+}
+
+// Writes the file under its first-byte lock. The whole new tree goes beside
+// the file first (on the disk before the file is touched), then the file is
+// marked, written in place and unmarked, and the copy is removed. Stopped
+// anywhere, the writer leaves an unmarked file with the old or the new tree,
+// or a marked one next to a complete copy of the new tree, which the loader
+// takes. Where the copy cannot be made (no room or no right to create a
+// file beside it), the file is written in place unmarked, as before there
+// were copies. A failure leaves the file as it was.
+bool WriteLocked(base::Env& env, const std::string& fileName, base::SharedFile& file,
+                 std::string_view bytes) {
+  const std::string copyName = PendingCopyName(fileName);
+  uint64_t oldSize = 0;
+  if (!file.Size(&oldSize)) return false;
+  const bool copied = WritePendingCopy(env, copyName, bytes);
+  auto removeCopy = [&] {
+    if (env.FileExists(copyName)) env.RemoveFile(copyName);
+  };
+  if (!copied) removeCopy();
+  const size_t markSize = copied ? std::min(kWritingMark.size(), bytes.size()) : 0;
+  std::string oldHead(static_cast<size_t>(std::min<uint64_t>(markSize, oldSize)), '\0');
+  size_t got = 0;
+  if (markSize > 0) {
+    if (!file.ReadAt(0, oldHead.data(), oldHead.size(), &got) || got != oldHead.size()) {
+      removeCopy();
+      return false;
+    }
+  }
+  bool ok = markSize == 0 || (file.WriteAt(0, kWritingMark.data(), markSize) && file.Flush());
+  // Written into the file as it is; a write that fails (a full disk) puts
+  // the old bytes and length back. A shorter tree is written with zeros up
+  // to the old length and the file is cut afterwards: a writer stopped in
+  // between leaves the new tree and padding the loader accepts, never the
+  // new tree followed by the old one's tail.
+  std::string content(bytes);
+  content.replace(0, markSize, kWritingMark.substr(0, markSize));
+  if (oldSize > content.size()) content.resize(static_cast<size_t>(oldSize), '\0');
+  ok = ok && base::RewriteFile(file, content) && file.Flush();
+  if (!ok) {
+    if (markSize > 0) {
+      file.WriteAt(0, oldHead.data(), oldHead.size());
+      file.Truncate(oldSize);
+      file.Flush();
+    }
+    removeCopy();
+    return false;
+  }
+  if (oldSize > bytes.size()) file.Truncate(bytes.size());
+  // The tree is whole in the file now; if the mark cannot be taken off, the
+  // copy stays for the loader.
+  if (markSize > 0 && file.WriteAt(0, bytes.data(), markSize) && file.Flush()) removeCopy();
+  return true;
+}
+
+// Writes the file in place (see WriteRegistryFile), without the backup.
+bool WriteInPlace(base::Env& env, const std::string& fileName, std::string_view bytes) {
+  uint32_t attributes = 0;
+  const bool readOnly =
+      env.GetAttributes(fileName, &attributes) && (attributes & base::kAttrReadOnly);
+  if (readOnly) env.SetAttributes(fileName, attributes & ~uint32_t(base::kAttrReadOnly));
+  std::unique_ptr<base::SharedFile> file = env.OpenShared(fileName, true);
+  bool ok = false;
+  if (file && LockFirstByte(env, *file)) {
+    ok = WriteLocked(env, fileName, *file, bytes);
+    file->Unlock(0, 1);
+  }
+  file.reset();
+  if (!ok && readOnly) env.SetAttributes(fileName, attributes);
+  return ok;
+}
+
+}  // namespace
 
 bool WriteRegistryFile(base::Env& env, const std::string& fileName, std::string_view bytes) {
   if (env.FileExists(fileName)) {
@@ -169,32 +267,7 @@ bool WriteRegistryFile(base::Env& env, const std::string& fileName, std::string_
       if (!env.FileExists(backup)) env.CopyFileTo(fileName, backup);
     }
   }
-  uint32_t attributes = 0;
-  const bool readOnly =
-      env.GetAttributes(fileName, &attributes) && (attributes & base::kAttrReadOnly);
-  if (readOnly) env.SetAttributes(fileName, attributes & ~uint32_t(base::kAttrReadOnly));
-  std::unique_ptr<base::SharedFile> file = env.OpenShared(fileName, true);
-  bool ok = false;
-  if (file && LockFirstByte(env, *file)) {
-    // Written into the file as it is; a write that fails (a full disk)
-    // puts the old bytes and length back. A shorter tree is written with
-    // zeros up to the old length and the file is cut afterwards: a writer
-    // killed in between leaves the new tree and padding the loader accepts,
-    // never the new tree followed by the old one's tail.
-    uint64_t oldSize = 0;
-    if (file->Size(&oldSize) && oldSize > bytes.size()) {
-      std::string padded(bytes);
-      padded.resize(static_cast<size_t>(oldSize), '\0');
-      ok = base::RewriteFile(*file, padded);
-      if (ok) file->Truncate(bytes.size());
-    } else {
-      ok = base::RewriteFile(*file, bytes);
-    }
-    file->Unlock(0, 1);
-  }
-  file.reset();
-  if (!ok && readOnly) env.SetAttributes(fileName, attributes);
-  return ok;
+  return WriteInPlace(env, fileName, bytes);
 }
 
 // ---- values -----------------------------------------------------------
@@ -325,13 +398,46 @@ void TShareRegistry::LoadFromDisk() {
   // or succeeds on its own.
   bool locked = LockFirstByte(env_, *file);
   SharedFileSource source(*file);
-  try {
-    LoadTree(*tree_, source, fileName_);
-  } catch (...) {
-    if (locked) file->Unlock(0, 1);
-    throw;
+  // A file marked as being written, or one that does not load, next to a
+  // complete pending copy: the writer was stopped, and the copy holds the
+  // tree it was writing.
+  std::string copy;
+  bool fromCopy = false;
+  {
+    base::ScopeExit unlock([&] {
+      if (locked) file->Unlock(0, 1);
+    });
+    char head[5] = {};
+    size_t got = 0;
+    const bool marked = file->ReadAt(0, head, sizeof head, &got) && got == sizeof head &&
+                        std::string_view(head, sizeof head) == kWritingMark;
+    if (marked && ReadPendingCopy(env_, fileName_, &copy)) {
+      fromCopy = true;
+    } else {
+      try {
+        LoadTree(*tree_, source, fileName_);
+      } catch (const ERegistryError&) {
+        if (!ReadPendingCopy(env_, fileName_, &copy)) throw;
+        // Part of the damaged file is in the heap: start afresh.
+        heap_->Reset();
+        tree_->CreateRoot();
+        fromCopy = true;
+      }
+    }
+    if (fromCopy) {
+      MemorySource copySource(copy);
+      LoadTree(*tree_, copySource, fileName_);
+    }
+    // A copy beside a file that loaded as it is was left by a writer
+    // stopped before it marked the file, or after it took the mark off.
+    if (locked && !fromCopy && env_.FileExists(PendingCopyName(fileName_))) {
+      env_.RemoveFile(PendingCopyName(fileName_));
+    }
   }
-  if (locked) file->Unlock(0, 1);
+  file.reset();
+  // The file is put right at once for the programs that read it in place;
+  // when that fails the copy stays, and the next flush writes the file.
+  if (fromCopy) WriteInPlace(env_, fileName_, copy);
 }
 
 void TShareRegistry::OpenKey(const std::string& path) {

@@ -54,8 +54,10 @@ class TShareRegistry : public base::AppMessageHandler {
   // Opens the registry of `fileName` with a main heap of `size` bytes. The
   // first opener in the system loads the file, creating it with an empty
   // root when it does not exist; a file that exists but cannot be opened or
-  // read, or is damaged, raises ERegistryError and is left as it is. `env`
-  // must outlive every flush this object starts.
+  // read, or is damaged, raises ERegistryError and is left as it is, unless
+  // a writer that was stopped left a complete pending copy beside it: then
+  // the copy is loaded and written into the file. `env` must outlive every
+  // flush this object starts.
   TShareRegistry(const std::string& fileName, int32_t size, base::Env& env);
   // Waits up to 3 s for running flushes, removes this object's watch rules
   // and detaches. Does not save.
@@ -98,7 +100,6 @@ class TShareRegistry : public base::AppMessageHandler {
   const std::string& SharedName() const { return sharedName_; }
   TRegistryTree& Tree() { return *tree_; }
   TShareMemManager& Heap() { return *heap_; }
-  TShareMemManager& NotifyHeap() { return *notify_; }
   int32_t AttachCount() const { return heap_->AttachCount(); }
   // Flush threads started by this object so far.
   int FlushesStarted() const { return flushesStarted_; }
@@ -140,12 +141,19 @@ std::string SharedNameFor(const std::string& fileName);
 // copy of the file when there is none; a backup whose size differs from the
 // file's is replaced), clears the read-only attribute, opens the file with
 // read and write sharing, locks its first byte (retrying after random 50-99
-// ms waits for up to 3,000 ms), writes from the start and cuts the file
+// ms waits for up to 3,000 ms), puts the whole new file beside it as its
+// pending copy (PendingCopyName, on the disk before the file is touched),
+// marks the file (disk_file.h), writes from the start and cuts the file
 // there (growing it first, so that a full disk fails before anything is
-// overwritten). The file stays in place throughout, never missing or empty.
-// False when it could not open, lock or write the file: the file is then
-// left as it was, and a read-only attribute cleared by this write is set
-// again.
+// overwritten), takes the mark off and removes the copy. The file stays in
+// place throughout, never missing or empty, and a writer killed at any
+// point leaves the old tree or the new one to the loader. False when it
+// could not open, lock or write the file or its copy: the file is then left
+// as it was, and a read-only attribute cleared by this write is set again.
 bool WriteRegistryFile(base::Env& env, const std::string& fileName, std::string_view bytes);
+
+// Where a writer puts the whole new file before it writes the file in
+// place: the file's name with ".pending" appended.
+std::string PendingCopyName(const std::string& fileName);
 
 }  // namespace registry

@@ -55,6 +55,10 @@ class FaultWritable : public base::WritableFile {
   bool Write(const void* data, size_t n) override {
     if (env_->Check(Op::kWrite, path_)) return false;
     uint64_t fits = n;
+    if (!env_->KillBudget(n, &fits)) {
+      if (fits > 0) f_->Write(data, static_cast<size_t>(fits));
+      return false;
+    }
     const bool whole = env_->Budget(path_, n, &fits);
     if (fits > 0 && !f_->Write(data, static_cast<size_t>(fits))) return false;
     env_->Spend(path_, fits);
@@ -85,6 +89,11 @@ class FaultShared : public base::SharedFile {
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
     if (env_->Check(Op::kWrite, path_)) return false;
+    uint64_t killFits = n;
+    if (!env_->KillBudget(n, &killFits)) {
+      if (killFits > 0) f_->WriteAt(offset, data, static_cast<size_t>(killFits));
+      return false;
+    }
     // Only bytes past the end take new space; when they do not fit, what
     // lies inside the file is written and the rest is refused.
     uint64_t size = 0;
@@ -112,6 +121,7 @@ class FaultShared : public base::SharedFile {
     }
     return f_->Truncate(size);
   }
+  bool Flush() override { return !env_->Killed() && (env_->skipFlushes || f_->Flush()); }
   bool TryLock(uint64_t offset, uint64_t length) override {
     if (env_->Check(Op::kLock, path_)) return false;
     return f_->TryLock(offset, length);
@@ -213,6 +223,49 @@ void FaultEnv::DiskFull(uint64_t budget, std::string pathPart) {
   spent_ = 0;
 }
 
+void FaultEnv::KillAfterBytes(uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  killBytes_ = bytes;
+}
+
+void FaultEnv::KillAtCall(int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  killCall_ = n;
+}
+
+bool FaultEnv::Killed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return killed_;
+}
+
+uint64_t FaultEnv::BytesWritten() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytesWritten_;
+}
+
+int FaultEnv::ChangingCalls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return changingCalls_;
+}
+
+bool FaultEnv::DiesAtChangingCall() {
+  ++changingCalls_;
+  if (killCall_ && (*killCall_)-- <= 0) killed_ = true;
+  return killed_;
+}
+
+bool FaultEnv::KillBudget(uint64_t n, uint64_t* fits) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *fits = killed_ ? 0 : n;
+  if (!killed_ && killBytes_ && n >= *killBytes_ && (n > 0 || *killBytes_ == 0)) {
+    *fits = *killBytes_;
+    killed_ = true;
+  }
+  if (killBytes_ && !killed_) *killBytes_ -= n;
+  bytesWritten_ += *fits;
+  return !killed_;
+}
+
 int FaultEnv::Count(Op op) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = counts_.find(op);
@@ -236,6 +289,22 @@ bool FaultEnv::Check(Op op, const std::string& path) {
   if (op != Op::kRead && op != Op::kWrite) calls.push_back(std::string(OpName(op)) + " " + path);
   ++counts_[op];
   bool fail = false;
+  switch (op) {
+    case Op::kOpenWrite:
+    case Op::kWrite:
+    case Op::kTruncate:
+    case Op::kCreateDir:
+    case Op::kRemoveDir:
+    case Op::kRemoveFile:
+    case Op::kRename:
+    case Op::kCopy:
+    case Op::kSetAttributes:
+    case Op::kSetTime:
+      fail = DiesAtChangingCall();
+      break;
+    default:
+      break;
+  }
   for (Rule& r : rules_) {
     if (r.op != op || !Contains(path, r.pathPart)) continue;
     const int n = r.seen++;
@@ -386,6 +455,10 @@ std::unique_ptr<base::WritableFile> FaultEnv::OpenWrite(const std::string& p) {
 
 std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, bool writable) {
   if (Check(Op::kOpenShared, p)) return nullptr;
+  if (writable) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (DiesAtChangingCall()) return nullptr;
+  }
   // As Windows: no write access to a read-only file.
   uint32_t a = 0;
   if (writable && windowsCreateRules && GetAttributes(p, &a) && !(a & base::kAttrDirectory) &&

@@ -61,6 +61,24 @@ class FaultEnv : public base::EnvWrapper {
   // fits and fails.
   void DiskFull(uint64_t budget, std::string pathPart = {});
 
+  // A process killed in the middle of its work. KillAfterBytes: once this
+  // many more bytes have been written (through any file), the write that
+  // reaches the budget writes what fits and fails; KillAtCall: the n-th
+  // call from now (0: the next) that could change a file fails. From then
+  // on every call that could change a file fails and changes nothing, as
+  // for a process that is gone; reads still answer, so the code runs on to
+  // its end and the test looks at what a kill at that point leaves.
+  void KillAfterBytes(uint64_t bytes);
+  void KillAtCall(int n);
+  bool Killed() const;
+  // Bytes written and calls that could change a file, so far (to choose
+  // the points to kill at).
+  uint64_t BytesWritten() const;
+  int ChangingCalls() const;
+  // The kill's share of a write of n bytes: false when the process dies in
+  // it (then *fits is what is written first).
+  bool KillBudget(uint64_t n, uint64_t* fits);
+
   // Reads of files whose path contains `pathPart` see the file end after
   // `bytes` bytes (a file cut short by another program while it is read);
   // the size reported at the open stays the old one.
@@ -98,6 +116,9 @@ class FaultEnv : public base::EnvWrapper {
   // Local times handed out in turn before nowLocal applies; the last one
   // repeats.
   std::deque<double> localTimes;
+  // Flushes of open files to the disk are skipped when set (a test that
+  // writes a file thousands of times need not wait for the disk each time).
+  bool skipFlushes = false;
   // Sleeps are recorded, and skipped when skipSleeps is set; onSleep runs
   // after each with the number of sleeps so far, on the sleeping thread.
   bool skipSleeps = false;
@@ -177,6 +198,14 @@ class FaultEnv : public base::EnvWrapper {
   std::optional<uint64_t> readFailAfter_;
   std::string readFailPath_;  // upper-cased
   std::map<Op, int> counts_;
+  bool killed_ = false;
+  std::optional<uint64_t> killBytes_;  // bytes left before the kill
+  std::optional<int> killCall_;        // changing calls left before the kill
+  uint64_t bytesWritten_ = 0;
+  int changingCalls_ = 0;
+  // Counts a call that could change a file; true when the process is dead
+  // by then (called under mutex_).
+  bool DiesAtChangingCall();
   std::map<std::string, uint32_t> hiddenSystem_;  // upper-cased path -> kept bits
   mutable std::mutex mutex_;  // guards the rules, the budgets and the record
 };

@@ -20,7 +20,7 @@ WaitState& State() {
 
 }  // namespace
 
-TTevraWaitSmallForm::TTevraWaitSmallForm() {
+TTevraWaitSmallForm::TTevraWaitSmallForm(base::MessageService* messages) {
   // Centred on the whole screen, each coordinate at least 0.
   const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kClientWidth) / 2);
   const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kClientHeight) / 2);
@@ -32,7 +32,8 @@ TTevraWaitSmallForm::TTevraWaitSmallForm() {
           .border = ui::Border::kNone,
           .systemMenu = false,
           .topMost = true,
-          .font = ui::FontSpec{.name = "Tahoma", .height = 11}});
+          .font = ui::FontSpec{.name = "Tahoma", .height = 11},
+          .messages = messages});
   outerBevel_ = std::make_unique<ui::Bevel>(
       this, ui::Bevel::CreateArgs{.bounds = {0, 0, kClientWidth, kClientHeight},
                                   .shape = ui::BevelShape::kBox,
@@ -62,10 +63,16 @@ void TTevraWaitSmallForm::ShowAgain() {
   Update();
 }
 
-HWND TTevraWaitSmallForm::Show(const std::string& text) {
+HWND TTevraWaitSmallForm::Show(const std::string& text, base::MessageService& messages) {
+  return ShowWith(text, &messages);
+}
+
+HWND TTevraWaitSmallForm::Show(const std::string& text) { return ShowWith(text, nullptr); }
+
+HWND TTevraWaitSmallForm::ShowWith(const std::string& text, base::MessageService* messages) {
   WaitState& s = State();
   if (!s.window) {
-    s.window.reset(new TTevraWaitSmallForm());
+    s.window.reset(new TTevraWaitSmallForm(messages));
     s.window->ShowAgain();
   }
   ++s.showCount;

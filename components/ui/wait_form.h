@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "base/messages.h"
 #include "base/ui/ui.h"
+#include "base/wait_view.h"
 #include "components/ui/draw_label.h"
 
 namespace components {
@@ -19,9 +21,13 @@ namespace components {
 class TTevraWaitSmallForm : public ui::Form {
  public:
   // Creates the window if there is none (centred on the screen, shown
-  // without taking the activation), counts one more user and shows `text`
-  // (mark-up) at once. While suspended the text changes but the window
-  // stays hidden. Returns the window.
+  // without taking the activation; a failure in its handlers is shown
+  // through `messages`), counts one more user and shows `text` (mark-up) at
+  // once. While suspended the text changes but the window stays hidden.
+  // Returns the window.
+  static HWND Show(const std::string& text, base::MessageService& messages);
+  // The same for a caller without a message service of its own: a window it
+  // creates shows its failures through the window layer's own dialog.
   static HWND Show(const std::string& text);
   // One user less; the last one destroys the window (and forgets any
   // suspension). Without a window: nothing.
@@ -45,7 +51,8 @@ class TTevraWaitSmallForm : public ui::Form {
   static constexpr int kClientHeight = 91;
 
  private:
-  TTevraWaitSmallForm();
+  explicit TTevraWaitSmallForm(base::MessageService* messages);
+  static HWND ShowWith(const std::string& text, base::MessageService* messages);
   void SetInfoText(const std::string& text);
   void ShowAgain();
 
@@ -53,6 +60,19 @@ class TTevraWaitSmallForm : public ui::Form {
   std::unique_ptr<ui::Bevel> frameBevel_;
   std::unique_ptr<ui::Image> icon_;
   std::unique_ptr<TDrawLabel> InfoLabel;
+};
+
+// The wait window as a base::WaitView, with the run's message service.
+class WaitWindow : public base::WaitView {
+ public:
+  explicit WaitWindow(base::MessageService& messages) : messages_(messages) {}
+  void Show(const std::string& text) override { TTevraWaitSmallForm::Show(text, messages_); }
+  void Hide() override { TTevraWaitSmallForm::Hide(); }
+  void Suspend() override { TTevraWaitSmallForm::Suspend(); }
+  void Resume() override { TTevraWaitSmallForm::Resume(); }
+
+ private:
+  base::MessageService& messages_;
 };
 
 // Keeps the wait window suspended for a scope (around a message box).

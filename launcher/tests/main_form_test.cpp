@@ -46,12 +46,6 @@ struct Record {
   RunHost* host = nullptr;
 };
 
-// Stands for the final window once it is "shown" (never created).
-ui::Form& FinalWindow() {
-  static ui::Form form;
-  return form;
-}
-
 RunSteps RecordingSteps(Record* r) {
   struct Wizard : WizardStep {
     Record* r;
@@ -93,7 +87,6 @@ RunSteps RecordingSteps(Record* r) {
     void Show(base::TSetupRun& run, RunHost&) override {
       ++r->finals;
       r->finalUnattended = run.Unattended;
-      run.FinalForm = &FinalWindow();
     }
   };
   RunSteps s;
@@ -184,7 +177,6 @@ TEST_F(MainFormTest, StartUpFailuresShowTheirBoxAndEndFatally) {
 
 TEST_F(MainFormTest, WindowAfterCreation) {
   ASSERT_EQ(Create(), "");
-  EXPECT_EQ(Run().MainForm, form_.get());
   EXPECT_FALSE(form_->Visible());
   EXPECT_EQ(form_->Text(), "Установка 'Тест' [версия 1.0]");
   EXPECT_EQ(form_->ProgramNameLabel->Text(), "Установка программы «Тест»");
@@ -293,7 +285,7 @@ TEST_F(MainFormTest, CloseConfirmationAnswers) {
 }
 
 TEST_F(MainFormTest, ConfirmationTexts) {
-  TCloseConfirmForm confirm(nullptr);
+  TCloseConfirmForm confirm(nullptr, messages_);
   std::vector<std::string> texts = ChildTexts(confirm.Handle(), L"Static");
   EXPECT_EQ(confirm.Text(), "Выход из программы установки");
   EXPECT_EQ(texts, (std::vector<std::string>{
@@ -312,13 +304,32 @@ TEST_F(MainFormTest, ConfirmationTexts) {
   EXPECT_LT(confirm.ChoiceLabel->Bounds().Bottom(), confirm.ResumeBtn->Top());
 }
 
+// A failure in a handler of the close confirmation is shown through the
+// run's message service, so the install log records its box.
+TEST_F(MainFormTest, TheConfirmationsFailureBoxReachesTheLog) {
+  testing_support::RecordingLog log;
+  base::LoggedMessages logged(messages_, log);
+  TCloseConfirmForm confirm(nullptr, logged);
+  confirm.ShowForm();
+  confirm.ResumeBtn->OnClick = [] { throw base::EError("Сбой окна"); };
+  testing_support::ClickButton(confirm.ResumeBtn->Handle());
+  ASSERT_EQ(messages_.Boxes().size(), 1u);
+  EXPECT_EQ(messages_.Boxes()[0].text, "Сбой окна");
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0], "box " + messages_.Boxes()[0].caption + ": Сбой окна");
+}
+
 TEST_F(MainFormTest, NoQuestionOnceAbandonedOrFinished) {
   for (bool finalWindow : {false, true}) {
     SetUp();
     ASSERT_EQ(Create(), "");
     form_->StartRun();
     Run().CloseConfirmed = !finalWindow;
-    if (finalWindow) Run().FinalForm = &FinalWindow();
+    if (finalWindow) {
+      form_->CopyFinished();
+      PumpMessages();
+      ASSERT_EQ(rec_.finals, 1);
+    }
     form_->Close();  // a box would block here: the scripted service has none to answer
     EXPECT_TRUE(ui::Terminated());
     TearDown();

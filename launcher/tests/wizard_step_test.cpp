@@ -58,7 +58,6 @@ TEST(WizardStep, OwnedByTheMainWindowAndHandedOn) {
   PumpMessages(50);
   wizard::TMasterForm* form = step.Form();
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(run.MasterForm, form);
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(::GetWindow(form->Handle(), GW_OWNER), host.Handle());
 
@@ -79,7 +78,6 @@ TEST(WizardStep, OwnedByTheMainWindowAndHandedOn) {
 
   step.RunUnattended(run, "C:\\A", "C:\\B");
   EXPECT_EQ(host.finished, 1);
-  EXPECT_EQ(run.MasterForm, nullptr);
   EXPECT_TRUE(run.SetupAnswers.Prepared);
   EXPECT_FALSE(::IsWindow(form->Handle()));
   EXPECT_TRUE(messages.Texts().empty());

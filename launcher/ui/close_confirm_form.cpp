@@ -13,14 +13,15 @@ constexpr int kButtonHeight = 25;
 
 }  // namespace
 
-TCloseConfirmForm::TCloseConfirmForm(HWND owner) {
+TCloseConfirmForm::TCloseConfirmForm(HWND owner, base::MessageService& messages) {
   Create({.caption = "Выход из программы установки",
           .owner = owner,
           .clientWidth = kClientWidth,
           .clientHeight = 200,
           .position = ui::Position::kScreenCenter,
           .border = ui::Border::kDialog,
-          .font = {.name = "Tahoma", .pointSize = 8}});
+          .font = {.name = "Tahoma", .pointSize = 8},
+          .messages = &messages});
 
   Image1 = std::make_unique<ui::Image>(
       this, ui::Image::CreateArgs{.bounds = {kMargin, kMargin, kIconSize, kIconSize}});

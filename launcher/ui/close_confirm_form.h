@@ -9,8 +9,9 @@ namespace launcher {
 
 class TCloseConfirmForm : public ui::Form {
  public:
-  // Created hidden, owned by `owner`, centred on the screen.
-  explicit TCloseConfirmForm(HWND owner);
+  // Created hidden, owned by `owner`, centred on the screen; a failure in
+  // its handlers is shown through `messages`.
+  TCloseConfirmForm(HWND owner, base::MessageService& messages);
 
   // Shows it modally: kResultOk for "Возобновить" (also Enter and Esc),
   // kResultCancel for "Прервать" or the close box.

@@ -10,14 +10,13 @@ void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
   // Members are decoded ahead on a second thread: the system's files are
   // safe to use from two.
   form_->Copy().SetPrefetch(true);
-  run.ProgressForm = form_.get();
   bool finished = false;
   try {
     form_->Prepare();
     form_->ShowForm();
     finished = form_->Run();
   } catch (const engine::ECopyFatal& e) {
-    Fatal(run, host, e.Message());
+    Fatal(host, e.Message());
     return;
   } catch (const base::EError& e) {
     // A database file: shown as the top-level error handler shows a
@@ -33,14 +32,12 @@ void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
     return;
   }
   form_->Close();
-  run.ProgressForm = nullptr;
   form_.reset();
   host.CopyFinished();
 }
 
-void CopyRunStep::Fatal(base::TSetupRun& run, RunHost& host, const std::string& text) {
+void CopyRunStep::Fatal(RunHost& host, const std::string& text) {
   base::ShowError(platform_.messages, text);
-  run.ProgressForm = nullptr;
   form_.reset();
   host.EndFatal();
 }

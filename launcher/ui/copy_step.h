@@ -21,7 +21,7 @@ class CopyRunStep : public CopyStep {
   void Run(base::TSetupRun& run, RunHost& host) override;
 
  private:
-  void Fatal(base::TSetupRun& run, RunHost& host, const std::string& text);
+  void Fatal(RunHost& host, const std::string& text);
 
   RunPlatform& platform_;
   std::unique_ptr<engine::TProgressForm> form_;

@@ -6,7 +6,6 @@ void FinalWindowStep::Show(base::TSetupRun& run, RunHost& host) {
   form_ = std::make_unique<engine::TFinalForm>(run, platform_.env, platform_.messages,
                                                platform_.processes, platform_.log,
                                                host.Handle());
-  run.FinalForm = form_.get();
   form_->OnEnd = [&host] { host.EndRun(); };
   form_->OnCloseBox = [&host] { host.EndRun(); };
   form_->ShowForm();

@@ -18,12 +18,9 @@ const ui::Color kSilver = RGB(0xC0, 0xC0, 0xC0);
 
 }  // namespace
 
-bool ConfirmResume(base::TSetupRun& run, HWND owner) {
-  TCloseConfirmForm form(owner);
-  run.CloseConfirmForm = &form;
-  const bool resume = form.Execute() == ui::kResultOk;
-  run.CloseConfirmForm = nullptr;
-  return resume;
+bool ConfirmResume(HWND owner, base::MessageService& messages) {
+  TCloseConfirmForm form(owner, messages);
+  return form.Execute() == ui::kResultOk;
 }
 
 TMainForm::TMainForm(RunPlatform& platform, std::string exePath, std::vector<std::string> params,
@@ -31,12 +28,10 @@ TMainForm::TMainForm(RunPlatform& platform, std::string exePath, std::vector<std
     : platform_(platform), steps_(std::move(steps)), options_(std::move(options)) {
   run_.ProgramPath = std::move(exePath);
   run_.CommandLineParams = std::move(params);
-  run_.MainForm = this;
 }
 
 TMainForm::~TMainForm() {
   FinishRun(platform_.env, &package_, run_);
-  run_.MainForm = nullptr;
   Destroy();
 }
 
@@ -198,8 +193,8 @@ void TMainForm::PostInstallAndFinal() {
 }
 
 bool TMainForm::CloseQuery() {
-  if (run_.CloseConfirmed || run_.FinalForm) return true;
-  if (ConfirmResume(run_, Handle())) return false;
+  if (run_.CloseConfirmed || finalReached_) return true;
+  if (ConfirmResume(Handle(), platform_.messages)) return false;
   run_.CloseConfirmed = true;
   return true;
 }

@@ -90,8 +90,9 @@ class TMainForm : public ui::Form, public RunHost {
 };
 
 // The close confirmation: true when the user chose to go on with the setup
-// ("Возобновить", Enter, Esc); false for "Прервать" or the close box.
-bool ConfirmResume(base::TSetupRun& run, HWND owner);
+// ("Возобновить", Enter, Esc); false for "Прервать" or the close box. A
+// failure in its handlers is shown through `messages`.
+bool ConfirmResume(HWND owner, base::MessageService& messages);
 
 // The whole run: main window, message loop, exit code. Start-up failures
 // are shown as error boxes and end it with kExitFatal.

@@ -9,15 +9,6 @@
 
 namespace launcher {
 
-// The post-install run's wait window: the program's shared one.
-class WaitWindowView : public postinstall::WaitView {
- public:
-  void Show(const std::string& text) override;
-  void Hide() override;
-  void Suspend() override;
-  void Resume() override;
-};
-
 class PostInstallRun : public PostInstallStep {
  public:
   explicit PostInstallRun(RunPlatform& platform) : platform_(platform) {}

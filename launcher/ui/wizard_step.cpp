@@ -29,21 +29,20 @@ void WizardRun::Show(base::TSetupRun& run, RunHost& host) {
   };
   // The window is gone by now; the object stays until the run ends, as a
   // handler of its button may still be on the stack.
-  form_->OnFinished = [&run, &host] {
-    run.MasterForm = nullptr;
+  form_->OnFinished = [this, &host] {
+    finished_ = true;
     host.WizardFinished();
   };
-  run.MasterForm = form_.get();
   form_->ShowForm();
 }
 
-void WizardRun::Activate(base::TSetupRun& run) {
-  if (run.MasterForm && form_ && form_->Handle()) ::SetActiveWindow(form_->Handle());
+void WizardRun::Activate(base::TSetupRun&) {
+  if (!finished_ && form_ && form_->Handle()) ::SetActiveWindow(form_->Handle());
 }
 
-void WizardRun::RunUnattended(base::TSetupRun& run, const std::string& commonPath,
+void WizardRun::RunUnattended(base::TSetupRun&, const std::string& commonPath,
                               const std::string& userPath) {
-  if (run.MasterForm && form_) form_->RunUnattended(commonPath, userPath);
+  if (!finished_ && form_) form_->RunUnattended(commonPath, userPath);
 }
 
 }  // namespace launcher

@@ -28,6 +28,7 @@ class WizardRun : public WizardStep {
  private:
   RunPlatform& platform_;
   std::unique_ptr<wizard::TMasterForm> form_;
+  bool finished_ = false;  // Finish pressed: the window is gone
 };
 
 }  // namespace launcher

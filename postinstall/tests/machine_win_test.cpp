@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/testing.h"
+#include "postinstall/machine.h"
 #include "postinstall/profile_list.h"
 
 namespace postinstall {

@@ -23,7 +23,7 @@ using testing_support::TempDir;
 
 // One log for the wait window's calls and the message boxes, so the order
 // of the two can be checked.
-class Recorder : public WaitView, public base::MessageService {
+class Recorder : public base::WaitView, public base::MessageService {
  public:
   void Show(const std::string& text) override {
     log.push_back("show " + text);

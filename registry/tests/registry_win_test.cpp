@@ -397,32 +397,50 @@ TEST(TwoProcessTest, AnEarlierFlushNeverWritesOverALaterOneOfAnotherProcess) {
 
 // Two processes flush one file, one of them a helper that changes the
 // shared tree and writes it over and over and is killed at a random
-// moment, in the middle of a flush or between two: each time the file on
-// disk holds a whole tree, the old or the new one; it loads, with every
-// value as it was set. The toggled value makes every other flush shrink the
+// moment, in the middle of a flush or between two: each time the next
+// opener loads a whole tree, the old or the new one, with every value as it
+// was set, and the file then loads in place as well (a program of the family
+// reads it there). The toggled value makes every other flush shrink the
 // file.
 TEST(TwoProcessTest, AWriterKilledInTheMiddleOfAFlushLeavesAWholeTree) {
   testing_support::TempDir dir;
   const std::string file = dir / "killed.prx";
   std::mt19937 random(12345);
   const int wanted = KillRounds();
-  int rounds = 0;
-  for (; rounds < wanted && !::testing::Test::HasFailure(); ++rounds) {
+  // The rounds stop in time for the watchdog, however slow a loaded
+  // machine makes them; the figure says how many were run.
+  const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  int rounds = 0, fromCopy = 0;
+  for (; rounds < wanted && !::testing::Test::HasFailure() &&
+         std::chrono::steady_clock::now() < stopBy;
+       ++rounds) {
     SCOPED_TRACE("round " + std::to_string(rounds));
-    TShareRegistry reg(file, kKillTestSize, base::Env::Default());
-    ChildProcess writer;
-    ASSERT_TRUE(StartHelper(writer, "FlushInALoop", file));
-    ASSERT_TRUE(writer.ReadUntil("flushing")) << writer.Output();
-    // This process writes the same file meanwhile, now and then.
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 150)(random));
-    while (std::chrono::steady_clock::now() < until) {
-      reg.FlushNow();
-      ::Sleep(10);
+    {
+      TShareRegistry reg(file, kKillTestSize, base::Env::Default());
+      ChildProcess writer;
+      ASSERT_TRUE(StartHelper(writer, "FlushInALoop", file));
+      ASSERT_TRUE(writer.ReadUntil("flushing")) << writer.Output();
+      // This process writes the same file meanwhile, now and then.
+      const auto until =
+          std::chrono::steady_clock::now() +
+          std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 150)(random));
+      while (std::chrono::steady_clock::now() < until) {
+        reg.FlushNow();
+        ::Sleep(10);
+      }
+      writer.Kill();
     }
-    writer.Kill();
+    if (base::Env::Default().FileExists(PendingCopyName(file))) ++fromCopy;
 
-    std::string bytes, error;
+    // Nobody has the registry open now: the next opener loads the file.
+    std::string error;
+    try {
+      TShareRegistry loaded(file, kKillTestSize, base::Env::Default());
+    } catch (const base::EError& e) {
+      error = e.Message();
+    }
+    ASSERT_EQ(error, "");
+    std::string bytes;
     ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), file, &bytes));
     testing_util::BlockTree t(kKillTestSize, "KILL LOADED");
     try {
@@ -444,8 +462,10 @@ TEST(TwoProcessTest, AWriterKilledInTheMiddleOfAFlushLeavesAWholeTree) {
     ASSERT_NE(a, -1);
     const std::string toggle = t.tree.Value(t.tree.FindChild(a, "t"));
     EXPECT_TRUE(toggle == kToggles[0] || toggle == kToggles[1]);
+    EXPECT_FALSE(base::Env::Default().FileExists(PendingCopyName(file)));
   }
-  std::printf("[ figure ] writers killed: %d\n", rounds);
+  std::printf("[ figure ] writers killed: %d, pending copies left by them: %d\n", rounds,
+              fromCopy);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/env.h"
+#include "base/scope_exit.h"
 #include "base/strings.h"
 #include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
@@ -317,10 +318,7 @@ TEST_F(FolderTreeTest, MediaChangeRenamesTheDriveAndDropsItsFolders) {
   // D: is the prefix's CD-ROM drive. Wine gives such a drive no label, so
   // the node is made to show the label of a disc taken out.
   ASSERT_TRUE(env.CreateDir("D:\\Disc") || env.DirectoryExists("D:\\Disc"));
-  struct Cleanup {
-    base::Env& env;
-    ~Cleanup() { env.RemoveDir("D:\\Disc"); }
-  } cleanup{env};
+  base::ScopeExit cleanup([&] { env.RemoveDir("D:\\Disc"); });
   ASSERT_NE(tree.SelectPath("D:\\Disc"), nullptr);
   TTreeNode drive = Drive('D');
   const std::string name = tree.NodeText(drive);

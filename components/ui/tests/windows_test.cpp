@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/testing.h"
 #include "base/testing/ui_testing_win.h"
 #include "base/ui/ui.h"
 #include "components/markup.h"
@@ -89,6 +90,19 @@ TEST(WaitWindow, SuspendNestsAndAShowWhileSuspendedStaysHidden) {
   }
   EXPECT_TRUE(Visible(again));
   TTevraWaitSmallForm::Hide();
+}
+
+// The window made through a WaitWindow shows its failures through the
+// run's message service, which logs every box.
+TEST(WaitWindow, ItsBoxesGoThroughTheServiceGiven) {
+  testing_support::ScriptedMessages messages;
+  WaitWindow wait(messages);
+  wait.Show("x");
+  HWND w = TTevraWaitSmallForm::WindowHandle();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(&ui::MessagesFor(w), &messages);
+  wait.Hide();
+  EXPECT_EQ(TTevraWaitSmallForm::WindowHandle(), nullptr);
 }
 
 TEST(WaitWindow, GeometryTopMostAndNoActivation) {
