@@ -61,6 +61,7 @@ class CopyFile : public base::SharedFile {
     data_->resize(size, '\0');
     return true;
   }
+  bool Flush() override { return true; }
   bool TryLock(uint64_t, uint64_t) override { return true; }
   bool Unlock(uint64_t, uint64_t) override { return true; }
 
