@@ -217,6 +217,7 @@ TEST(ProfileList, NetworkFoldersHaveNoComputer) {
   // exist only on Windows).
   ASSERT_TRUE(drive);
   machine.mapped[s.dir.Path()] = "\\\\server\\share\\";
+  machine.ticks = {0x5678};  // another identifier than the first user's
   s.Request(s.common, s.user, "Кассир");
   ASSERT_EQ(AddNewUser(s.request, base::Env::Default(), machine), 0) << s.Result("ErrorStr");
   id = s.Result("UserID");
