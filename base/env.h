@@ -163,7 +163,7 @@ class Env {
 // clock, drop data).
 class EnvWrapper : public Env {
  public:
-  explicit EnvWrapper(Env& target = Env::Default()) : target_(&target) {}
+  explicit EnvWrapper(Env& target) : target_(&target) {}
   Env& Target() const { return *target_; }
 
   bool FileExists(const std::string& p) override { return target_->FileExists(p); }

@@ -41,6 +41,8 @@ inline void CloseH(HANDLE h) { ::CloseHandle(h); }
 inline void CloseFind(HANDLE h) { ::FindClose(h); }
 inline void DeleteGdi(HGDIOBJ h) { ::DeleteObject(h); }
 inline HGDIOBJ NullGdi() { return nullptr; }
+inline void CloseKey(HKEY h) { ::RegCloseKey(h); }
+inline HKEY NullKey() { return nullptr; }
 }  // namespace handle_detail
 
 // CreateFile results.
@@ -51,5 +53,7 @@ using UniqueKernelHandle = UniqueHandle<HANDLE, handle_detail::CloseH, handle_de
 using UniqueFind = UniqueHandle<HANDLE, handle_detail::CloseFind, handle_detail::Invalid>;
 // Fonts, brushes, pens, bitmaps.
 using UniqueGdiObject = UniqueHandle<HGDIOBJ, handle_detail::DeleteGdi, handle_detail::NullGdi>;
+// RegOpenKeyEx results.
+using UniqueRegKey = UniqueHandle<HKEY, handle_detail::CloseKey, handle_detail::NullKey>;
 
 }  // namespace base

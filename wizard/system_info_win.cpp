@@ -2,17 +2,11 @@
 
 #include <vector>
 
+#include "base/handle_win.h"
 #include "base/wide_win.h"
 
 namespace wizard {
 namespace {
-
-struct KeyCloser {
-  HKEY key = nullptr;
-  ~KeyCloser() {
-    if (key) ::RegCloseKey(key);
-  }
-};
 
 bool IsNtFamily() {
   OSVERSIONINFOW info{};
@@ -27,19 +21,20 @@ bool IsNtFamily() {
 }  // namespace
 
 std::string ReadRegistryString(HKEY root, const std::string& key, const std::string& name) {
-  KeyCloser k;
-  if (::RegOpenKeyExW(root, base::Wide(key).c_str(), 0, KEY_ALL_ACCESS, &k.key) != ERROR_SUCCESS) {
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExW(root, base::Wide(key).c_str(), 0, KEY_ALL_ACCESS, &opened) != ERROR_SUCCESS) {
     return {};
   }
+  const base::UniqueRegKey k(opened);
   const std::wstring value = base::Wide(name);
   DWORD type = 0, size = 0;
-  if (::RegQueryValueExW(k.key, value.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+  if (::RegQueryValueExW(k.get(), value.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return {};
   }
   std::vector<wchar_t> buf(size / sizeof(wchar_t) + 1, L'\0');
   size = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
-  if (::RegQueryValueExW(k.key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()),
+  if (::RegQueryValueExW(k.get(), value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()),
                          &size) != ERROR_SUCCESS) {
     return {};
   }

@@ -240,6 +240,7 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
 // so that a benchmark sees the reader's own work and not the file system's.
 class DiscardEnv : public base::EnvWrapper {
  public:
+  DiscardEnv() : EnvWrapper(base::Env::Default()) {}
   bool FileExists(const std::string&) override { return false; }
   bool DirectoryExists(const std::string&) override { return true; }
   bool GetAttributes(const std::string&, uint32_t*) override { return false; }

@@ -61,6 +61,7 @@ uint32_t Get32At(const std::string& zip, size_t at);
 // does); reads go to the system's.
 class CaptureEnv : public base::EnvWrapper {
  public:
+  CaptureEnv() : EnvWrapper(base::Env::Default()) {}
   std::map<std::string, std::string> files;  // by full path
 
   bool FileExists(const std::string&) override { return false; }
