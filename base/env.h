@@ -126,6 +126,13 @@ class Env {
     return OpenRead(path);
   }
   virtual std::unique_ptr<WritableFile> OpenWrite(const std::string& path) = 0;
+  // Creates a new file for writing; nullptr when the name is taken (by a
+  // file or a folder) or the file cannot be made. The check and the
+  // creation are one step where the system offers it.
+  virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path) {
+    if (FileExists(path) || DirectoryExists(path)) return nullptr;
+    return OpenWrite(path);
+  }
   // Opens an existing file (or, with `writable`, creates a missing one) with
   // read and write sharing; nullptr on failure. The default implementation
   // has no such files.
@@ -204,6 +211,9 @@ class EnvWrapper : public Env {
   std::unique_ptr<WritableFile> OpenWrite(const std::string& p) override {
     return target_->OpenWrite(p);
   }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& p) override {
+    return target_->CreateNew(p);
+  }
   std::unique_ptr<SharedFile> OpenShared(const std::string& p, bool writable) override {
     return target_->OpenShared(p, writable);
   }
@@ -247,11 +257,19 @@ bool RewriteFile(SharedFile& file, std::string_view data);
 void DeleteFolderTree(Env& env, const std::string& path);
 
 // Where new content for `path` is written before it takes the file's place,
-// so that a failure or a killed process halfway never costs the old file:
-// the first "<path>.~<n>" (n = 0, 1, ...) whose suffix `reserved` does not
-// claim (null: none is) and that is free, or holds a file, which is removed
-// (what an interrupted writer left). The name is the same each time, so a
-// run started again clears what a killed one left beside its files.
+// so that a failure or a killed process halfway never costs the old file: a
+// new file beside it, "<path>.~st" and eight hex digits drawn at random
+// (a name no user's file has by chance), created exclusively, so that it
+// never replaces or removes a file that is there. *name gets its name;
+// nullptr when no such file can be made.
+std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& path,
+                                                  std::string* name);
+// A name beside `path` that nothing has now, of the same form with another
+// `tag` than "st" (two letters): for a file moved aside.
+std::string FreeNameBeside(Env& env, const std::string& path, const char* tag);
+
+// The package reader's scratch name until it writes through
+// CreateScratchBeside: "<path>.~<n>", removing a file of that name.
 std::string ScratchNameBeside(Env& env, const std::string& path,
                               const std::function<bool(const std::string& suffix)>& reserved);
 

@@ -288,6 +288,11 @@ class PosixEnv : public Env {
     if (fd < 0) return nullptr;
     return std::make_unique<PosixWritableFile>(fd);
   }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& path) override {
+    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixWritableFile>(fd);
+  }
   std::unique_ptr<SharedFile> OpenShared(const std::string& path, bool writable) override {
     // Locks need a writable descriptor here; a reader that cannot open the
     // file for writing still gets a read-only one.

@@ -233,6 +233,12 @@ class WinEnv : public Env {
     if (!h) return nullptr;
     return std::make_unique<WinWritableFile>(std::move(h));
   }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& path) override {
+    UniqueFile h(::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return nullptr;
+    return std::make_unique<WinWritableFile>(std::move(h));
+  }
   std::unique_ptr<SharedFile> OpenShared(const std::string& path, bool writable) override {
     DWORD access = writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     UniqueFile h(::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,

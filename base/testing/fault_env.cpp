@@ -384,6 +384,12 @@ std::unique_ptr<base::WritableFile> FaultEnv::OpenWrite(const std::string& p) {
   return f ? std::make_unique<FaultWritable>(this, p, std::move(f)) : nullptr;
 }
 
+std::unique_ptr<base::WritableFile> FaultEnv::CreateNew(const std::string& p) {
+  if (Check(Op::kOpenWrite, p)) return nullptr;
+  auto f = EnvWrapper::CreateNew(Map(p));
+  return f ? std::make_unique<FaultWritable>(this, p, std::move(f)) : nullptr;
+}
+
 std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, bool writable) {
   if (Check(Op::kOpenShared, p)) return nullptr;
   // As Windows: no write access to a read-only file.

@@ -26,7 +26,7 @@ namespace testing_support {
 // The calls a rule can fail.
 enum class Op {
   kOpenRead,     // OpenRead, OpenReadDenyWrite
-  kOpenWrite,    // OpenWrite (create or truncate)
+  kOpenWrite,    // OpenWrite (create or truncate), CreateNew
   kOpenShared,   // OpenShared (either mode)
   kRead,         // ReadAt of any open file
   kWrite,        // Write / WriteAt of any open file
@@ -150,6 +150,7 @@ class FaultEnv : public base::EnvWrapper {
   std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override;
   std::unique_ptr<base::ReadableFile> OpenReadDenyWrite(const std::string& p) override;
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
+  std::unique_ptr<base::WritableFile> CreateNew(const std::string& p) override;
   std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override;
   std::string TempPath() override;
   bool FreeSpace(const std::string& p, uint64_t* b) override;

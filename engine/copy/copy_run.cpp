@@ -28,10 +28,11 @@ int64_t Nearest(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 // Removes a file on the way out unless released.
 class RemoveUnlessKept {
  public:
-  RemoveUnlessKept(base::Env& env, std::string path) : env_(env), path_(std::move(path)) {}
+  explicit RemoveUnlessKept(base::Env& env) : env_(env) {}
   ~RemoveUnlessKept() {
     if (!path_.empty()) env_.RemoveFile(path_);
   }
+  void Watch(std::string path) { path_ = std::move(path); }
   void Keep() { path_.clear(); }
 
  private:
@@ -175,12 +176,12 @@ void TCopyRun::ShowDone() {
 bool TCopyRun::Run() {
   view_.SetFileProgress(0);
   view_.SetTotalProgress(0);
-  bytesTotal_ = packedTotal_ = bytesDone_ = 0;
+  bytesTotal_ = bytesDone_ = 0;
+  written_.clear();
   total_ = members_.Count();
   done_ = 0;
   for (int i = 0; i < members_.Count(); ++i) {
     bytesTotal_ += members_.Items(i)->Size;
-    packedTotal_ += members_.Items(i)->PackedSize;
   }
   const bool bases = BasesToCopy();
   const std::string basesSource = base::ExtractFilePath(run_.PackagePath) + "Bases\\";
@@ -192,7 +193,6 @@ bool TCopyRun::Run() {
       if (e.attributes & base::kAttrDirectory) continue;
       bases_.push_back(e);
       bytesTotal_ += static_cast<int64_t>(e.size);
-      packedTotal_ += static_cast<int64_t>(e.size);
       ++total_;
     }
   }
@@ -240,7 +240,13 @@ bool TCopyRun::Run() {
       // Waiting for the worker, the file bar follows its decoding.
       prefetch->Reach(
           static_cast<size_t>(i), [this] { view_.DispatchMessages(); },
-          [this](int percent) { view_.ProgressHost().SendProgress(percent); });
+          [this](int percent) { view_.ProgressHost().SendProgress(percent); },
+          [this] { return run_.CloseConfirmed; });
+      // A close confirmed while the run waited: no further member begins.
+      if (run_.CloseConfirmed) {
+        currentFile_ = nullptr;
+        break;
+      }
     }
     if (m->Group != 0) {
       int32_t result;
@@ -301,6 +307,10 @@ void TCopyRun::Notify(int32_t code, package::ZipEntryInfo& entry) {
                        : replacing_ ? "replaced "
                                     : "written ";
     log_.Line(what + name);
+    if (entry.Method != package::kMethodSkipped) {
+      if (replacing_) RemoveCompanions(name);
+      written_.insert(base::AnsiUpperCase(name));
+    }
     bytesDone_ += entry.Size;
     view_.SetTotalProgress(TotalPercent(bytesDone_));
   }
@@ -330,13 +340,20 @@ bool TCopyRun::BeforeExtract(package::ZipEntryInfo& entry) {
       if (entry.DateTime < existingDos) return false;
     }
   }
+  // Its index companions go once the new file is in place (Notify).
   replacing_ = true;
-  // The index companions of a table go with the file they index.
+  return true;
+}
+
+void TCopyRun::RemoveCompanions(const std::string& destination) {
+  // The index companions of a table go with the file they index: never
+  // the file itself (a member named "X.nsx"), nor one this run wrote.
   for (const char* ext : {".nsx", ".ia"}) {
     const std::string companion = base::ChangeFileExt(destination, ext);
+    const std::string key = base::AnsiUpperCase(companion);
+    if (key == base::AnsiUpperCase(destination) || written_.count(key)) continue;
     if (env_.FileExists(companion)) env_.RemoveFile(companion);
   }
-  return true;
 }
 
 void TCopyRun::Progress(int64_t percent) {
@@ -361,10 +378,13 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   if (!in) throw base::EInOutError(readError);
   // The new content goes beside the old file and replaces it only when
   // complete, so that a failure leaves the old file as it was.
-  const std::string temporary = base::ScratchNameBeside(env_, destination, nullptr);
-  RemoveUnlessKept cleanup(env_, temporary);  // after the file below is closed
-  std::unique_ptr<base::WritableFile> out = env_.OpenWrite(temporary);
+  // A new file of its own (never one that is there), removed on failure
+  // after it is closed.
+  std::string temporary;
+  RemoveUnlessKept cleanup(env_);
+  std::unique_ptr<base::WritableFile> out = base::CreateScratchBeside(env_, destination, &temporary);
   if (!out) throw base::EInOutError(writeError);
+  cleanup.Watch(temporary);
   view_.SetFileProgress(0);
 
   std::vector<uint8_t> buffer(kCopyBuffer);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/env.h"
@@ -127,9 +128,7 @@ class TCopyRun {
   // State, for the window and tests.
   const package::TFileList& Members() const { return members_; }
   const package::TFileList& Descriptors() const { return descriptors_; }
-  const package::TFileInfo* CurrentFile() const { return currentFile_; }
   int64_t BytesTotal() const { return bytesTotal_; }
-  int64_t PackedTotal() const { return packedTotal_; }
   int64_t BytesDone() const { return bytesDone_; }
   int Total() const { return total_; }
   int Done() const { return done_; }
@@ -147,6 +146,7 @@ class TCopyRun {
   std::string SectionFolder(const package::TFileInfo& m) const;
   void Notify(int32_t code, package::ZipEntryInfo& entry);
   bool BeforeExtract(package::ZipEntryInfo& entry);
+  void RemoveCompanions(const std::string& destination);
   void CopyDatabaseFile(const std::string& source, const std::string& destination);
   void ShowDone();
   int TotalPercent(int64_t done) const;
@@ -163,10 +163,10 @@ class TCopyRun {
   package::TFileList descriptors_;
   package::TFileInfo* currentFile_ = nullptr;
   bool replacing_ = false;  // the current member replaces a file
+  std::unordered_set<std::string> written_;  // destinations written, upper-cased
   bool finished_ = false;
   std::vector<base::DirEntry> bases_;  // files of the distribution's "Bases\"
   int64_t bytesTotal_ = 0;
-  int64_t packedTotal_ = 0;
   int64_t bytesDone_ = 0;
   int total_ = 0;
   int done_ = 0;

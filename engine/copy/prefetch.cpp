@@ -22,7 +22,12 @@ PrefetchJobs::PrefetchJobs(std::vector<std::string> folders) : folders_(std::mov
 void PrefetchJobs::Add(std::string_view name, int folder) {
   names_.append(name);
   ends_.push_back(static_cast<uint32_t>(names_.size()));
-  const bool own = name.empty() || folder < 0 || static_cast<size_t>(folder) >= folders_.size();
+  bool own = name.empty() || folder < 0 || static_cast<size_t>(folder) >= folders_.size();
+  if (!own) {
+    const std::string target =
+        folders_[static_cast<size_t>(folder)] + std::string(package::WithoutFirstLevel(name));
+    own = !targets_.insert(std::hash<std::string>()(package::WindowsNameKey(target))).second;
+  }
   folderOf_.push_back(static_cast<int8_t>(own ? -1 : folder));
 }
 
@@ -148,7 +153,9 @@ int MemberPrefetch::ShownPercent() {
 }
 
 void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
-                           const std::function<void(int percent)>& progress) {
+                           const std::function<void(int percent)>& progress,
+                           const std::function<bool()>& stop) {
+  auto stopped = [&] { return stop && stop(); };
   int64_t lastDispatch = env_.NowUtc();
   // Called without the lock: the window's work may take a while.
   auto dispatchNow = [&] {
@@ -177,11 +184,12 @@ void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
   // The worker is on it: work ahead meanwhile rather than wait.
   while (states_[index] == State::kWorking) {
     size_t next = 0;
+    if (stopped()) return;
     if (ClaimNext(&next)) {
       lock.unlock();
       PrepareJob(ownReader_, next, [&] {
         dispatchNow();
-        return true;
+        return !stopped();
       });
       lock.lock();
       continue;

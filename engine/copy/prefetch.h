@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "base/env.h"
@@ -42,7 +43,10 @@ class PrefetchJobs {
  public:
   explicit PrefetchJobs(std::vector<std::string> folders);  // each ending in "\"
   // A member of folder `folder` (an index of the folders); -1, or an empty
-  // name, for one the run extracts itself (a folder, a descriptor).
+  // name, for one the run extracts itself (a folder, a descriptor). So is
+  // a member whose file an earlier member writes as well (the two folders
+  // are one, or one lies in the other): the run applies both in its order,
+  // each by its own rules, and nothing is decoded ahead for the later one.
   void Add(std::string_view name, int folder);
 
   size_t Size() const { return folderOf_.size(); }
@@ -55,6 +59,7 @@ class PrefetchJobs {
   std::string names_;            // every name, one after another
   std::vector<uint32_t> ends_;   // where each name ends in names_
   std::vector<int8_t> folderOf_;
+  std::unordered_set<uint64_t> targets_;  // hashes of the targets' Windows keys
 };
 
 class MemberPrefetch {
@@ -72,9 +77,12 @@ class MemberPrefetch {
 
   // The run is at job `index` (jobs are reached in order; a job may be
   // passed over). While the worker still decodes it, `dispatch` keeps the
-  // window alive and `progress` is told the job's percent as it grows.
+  // window alive and `progress` is told the job's percent as it grows;
+  // once `stop` says so (a close confirmed meanwhile), it returns at once
+  // and the window thread's own work ahead is given up.
   void Reach(size_t index, const std::function<void()>& dispatch,
-             const std::function<void(int percent)>& progress);
+             const std::function<void(int percent)>& progress,
+             const std::function<bool()>& stop = nullptr);
   // The lookup for the run's reader (package::PreparedLookup): the prepared
   // file of the job reached, when it is ready and its target is `target`.
   // It is then the run's.

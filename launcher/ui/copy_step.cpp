@@ -20,9 +20,13 @@ void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
     Fatal(run, host, e.Message());
     return;
   } catch (const base::EError& e) {
-    // A database file: shown as the top-level error handler shows a
-    // failure; the run stops, and the unfinished window stays.
+    // A database file that cannot be copied: a copy failure like any
+    // other, shown in the stop box the top-level error handler shows; then
+    // the run ends as a failed one.
     base::ShowStop(platform_.messages, e.Message());
+    run.ProgressForm = nullptr;
+    form_.reset();
+    host.EndFatal();
     return;
   }
   if (!finished) {
