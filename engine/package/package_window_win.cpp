@@ -20,11 +20,4 @@ bool WindowExtractHost::AbortRequested() {
   return !window_ && commandId_ != 0 && commandId_ < 256 && keyDown_(static_cast<int>(commandId_));
 }
 
-int32_t ExtractMember(PackageReader& reader, const std::string& path, const std::string& destination,
-                      const std::string& spec, const NotifyCallback& notify,
-                      const BeforeExtractCallback& before, HWND window, UINT commandId) {
-  WindowExtractHost host(window, commandId, SystemKeyDown);
-  return reader.ExtractMember(path, destination, spec, notify, before, &host);
-}
-
 }  // namespace package

@@ -33,10 +33,4 @@ class WindowExtractHost : public ExtractHost {
   KeyDownQuery keyDown_;
 };
 
-// reader.ExtractMember with the window side above and the system's key
-// state; the copy run calls it once per member with its own reader.
-int32_t ExtractMember(PackageReader& reader, const std::string& path, const std::string& destination,
-                      const std::string& spec, const NotifyCallback& notify,
-                      const BeforeExtractCallback& before, HWND window, UINT commandId);
-
 }  // namespace package

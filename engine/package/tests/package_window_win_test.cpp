@@ -21,7 +21,15 @@ using testing_package::Recorder;
 using testing_support::TempDir;
 
 constexpr UINT kCommand = 0x1400;
+
 constexpr UINT kNestedMessage = WM_APP + 1;
+
+// An extraction with the window side as the progress window uses it.
+int32_t ExtractThroughWindow(PackageReader& reader, const std::string& path, const std::string& destination,
+                      const std::string& spec, const NotifyCallback& notify, HWND window, UINT commandId) {
+  WindowExtractHost host(window, commandId, SystemKeyDown);
+  return reader.ExtractMember(path, destination, spec, notify, nullptr, &host);
+}
 
 struct WindowState {
   PackageReader* reader = nullptr;
@@ -40,8 +48,7 @@ LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == kNestedMessage) {
     // A handler run by the reader's own message pumping calls it again.
     gState->nested.push_back(
-        ExtractMember(*gState->reader, gState->package, gState->nestedDest, "b.txt", nullptr, nullptr,
-                      nullptr, 0));
+        ExtractThroughWindow(*gState->reader, gState->package, gState->nestedDest, "b.txt", nullptr, nullptr, 0));
     return 0;
   }
   return ::DefWindowProcW(window, msg, wparam, lparam);
@@ -80,7 +87,7 @@ class PackageWindow : public ::testing::Test {
 TEST_F(PackageWindow, ProgressGoesToTheWindowAndMessagesAreDispatched) {
   ASSERT_TRUE(::PostMessageW(window_, kNestedMessage, 0, 0));
   std::vector<Note> notes;
-  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, window_, kCommand), 2);
+  EXPECT_EQ(ExtractThroughWindow(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), window_, kCommand), 2);
   ASSERT_GE(state_.percents.size(), 4u);
   EXPECT_TRUE(std::is_sorted(state_.percents.begin(), state_.percents.end() - 2));
   EXPECT_EQ(state_.percents.back(), 100);
@@ -93,7 +100,7 @@ TEST_F(PackageWindow, ProgressGoesToTheWindowAndMessagesAreDispatched) {
 TEST_F(PackageWindow, AnAnswerOfFFFFStopsTheExtraction) {
   state_.refuseCall = 1;
   std::vector<Note> notes;
-  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, window_, kCommand), kFatal);
+  EXPECT_EQ(ExtractThroughWindow(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), window_, kCommand), kFatal);
   EXPECT_EQ(notes.back().entryCode, kAborted);
   EXPECT_EQ(state_.percents.size(), 2u);
   EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
@@ -157,7 +164,7 @@ TEST_F(PackageWindow, WithoutAWindowTheHeldKeyStops) {
   } release{in};
   ASSERT_TRUE(SystemKeyDown(key)) << "the display does not report a key pressed by SendInput";
   std::vector<Note> notes;
-  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, nullptr, key),
+  EXPECT_EQ(ExtractThroughWindow(reader_, state_.package, dir_ / "out", "*.*", Recorder(&notes), nullptr, key),
             kFatal);
   EXPECT_EQ(notes.back().entryCode, kAborted);
   EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "out\\a.txt"));
@@ -165,7 +172,7 @@ TEST_F(PackageWindow, WithoutAWindowTheHeldKeyStops) {
   in.ki.dwFlags = KEYEVENTF_KEYUP;
   ASSERT_EQ(::SendInput(1, &in, sizeof(INPUT)), 1u);
   ASSERT_FALSE(SystemKeyDown(key));
-  EXPECT_EQ(ExtractMember(reader_, state_.package, dir_ / "out2", "*.*", nullptr, nullptr, nullptr, key), 2);
+  EXPECT_EQ(ExtractThroughWindow(reader_, state_.package, dir_ / "out2", "*.*", nullptr, nullptr, key), 2);
 }
 
 }  // namespace
