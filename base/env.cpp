@@ -82,10 +82,9 @@ std::string WithoutTrailingSeparator(std::string path) {
 }
 }  // namespace
 
-namespace {
 // Eight hex digits that no two calls of a process repeat (a counter through
 // a bijective mix) and that differ between processes (the seed).
-std::string RandomToken() {
+std::string RandomHex8() {
   static const uint64_t seed = [] {
     std::random_device device;
     return (uint64_t(device()) << 32) ^ device() ^
@@ -101,13 +100,14 @@ std::string RandomToken() {
   for (int i = 0; i < 8; ++i) out[size_t(i)] = kHex[(x >> (4 * i)) & 0xF];
   return out;
 }
+namespace {
 constexpr int kNameTries = 64;
 }  // namespace
 
 std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& path,
                                                   std::string* name) {
   for (int i = 0; i < kNameTries; ++i) {
-    std::string candidate = path + ".~st" + RandomToken();
+    std::string candidate = path + ".~st" + RandomHex8();
     if (auto file = env.CreateNew(candidate)) {
       *name = std::move(candidate);
       return file;
@@ -121,21 +121,9 @@ std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& p
 
 std::string FreeNameBeside(Env& env, const std::string& path, const char* tag) {
   for (;;) {
-    std::string candidate = path + ".~" + tag + RandomToken();
+    std::string candidate = path + ".~" + tag + RandomHex8();
     uint32_t attributes = 0;
     if (!env.GetAttributes(candidate, &attributes)) return candidate;
-  }
-}
-
-std::string ScratchNameBeside(Env& env, const std::string& path,
-                              const std::function<bool(const std::string& suffix)>& reserved) {
-  for (int n = 0;; ++n) {
-    const std::string suffix = ".~" + std::to_string(n);
-    if (reserved && reserved(suffix)) continue;
-    const std::string candidate = path + suffix;
-    uint32_t attributes = 0;
-    if (!env.GetAttributes(candidate, &attributes)) return candidate;
-    if (!(attributes & kAttrDirectory) && env.RemoveFile(candidate)) return candidate;
   }
 }
 

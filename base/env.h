@@ -85,6 +85,9 @@ class SharedFile {
   // One attempt; never waits. The range may lie past the end of the file.
   virtual bool TryLock(uint64_t offset, uint64_t length) = 0;
   virtual bool Unlock(uint64_t offset, uint64_t length) = 0;
+  // Writes what the system holds for the file through to the disk, so
+  // that it survives a power failure; false when that failed.
+  virtual bool Flush() { return true; }
 };
 
 class Env {
@@ -144,6 +147,10 @@ class Env {
 
   // The system's temporary folder with a trailing backslash, or empty.
   virtual std::string TempPath() = 0;
+  // The user's folder for the local data of programs (Windows: the local
+  // application data folder), with a trailing backslash; empty when the
+  // system names none.
+  virtual std::string LocalDataPath() { return std::string(); }
   // The full form of a path relative to the current folder.
   virtual std::string FullPath(const std::string& path) = 0;
   // Free bytes for the caller on the volume holding `path`; false if unknown.
@@ -218,6 +225,7 @@ class EnvWrapper : public Env {
     return target_->OpenShared(p, writable);
   }
   std::string TempPath() override { return target_->TempPath(); }
+  std::string LocalDataPath() override { return target_->LocalDataPath(); }
   std::string FullPath(const std::string& p) override { return target_->FullPath(p); }
   bool FreeSpace(const std::string& p, uint64_t* b) override { return target_->FreeSpace(p, b); }
   DriveKind DriveType(const std::string& r) override { return target_->DriveType(r); }
@@ -264,14 +272,11 @@ void DeleteFolderTree(Env& env, const std::string& path);
 // nullptr when no such file can be made.
 std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& path,
                                                   std::string* name);
+// Eight hex digits drawn at random (no two calls of a process repeat).
+std::string RandomHex8();
 // A name beside `path` that nothing has now, of the same form with another
 // `tag` than "st" (two letters): for a file moved aside.
 std::string FreeNameBeside(Env& env, const std::string& path, const char* tag);
-
-// The package reader's scratch name until it writes through
-// CreateScratchBeside: "<path>.~<n>", removing a file of that name.
-std::string ScratchNameBeside(Env& env, const std::string& path,
-                              const std::function<bool(const std::string& suffix)>& reserved);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(Env& env, const std::string& path);

@@ -172,6 +172,7 @@ class PosixSharedFile : public SharedFile {
     }
     return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
   }
+  bool Flush() override { return ::fdatasync(fd_) == 0; }
   bool TryLock(uint64_t offset, uint64_t length) override { return Lock(F_WRLCK, offset, length); }
   bool Unlock(uint64_t offset, uint64_t length) override { return Lock(F_UNLCK, offset, length); }
 
@@ -309,6 +310,18 @@ class PosixEnv : public Env {
   std::string TempPath() override {
     const char* t = std::getenv("TMPDIR");
     std::string dir = t && *t ? t : "/tmp";
+    std::string out = FromNative(dir);
+    if (out.back() != '\\') out += '\\';
+    return out;
+  }
+  std::string LocalDataPath() override {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string dir = data && *data ? data : "";
+    if (dir.empty()) {
+      const char* home = std::getenv("HOME");
+      if (!home || !*home) return std::string();
+      dir = std::string(home) + "/.local/share";
+    }
     std::string out = FromNative(dir);
     if (out.back() != '\\') out += '\\';
     return out;

@@ -127,6 +127,7 @@ class WinSharedFile : public SharedFile {
   bool Unlock(uint64_t offset, uint64_t length) override {
     return ::UnlockFile(h_.get(), Low(offset), High(offset), Low(length), High(length)) != 0;
   }
+  bool Flush() override { return ::FlushFileBuffers(h_.get()) != 0; }
 
  private:
   UniqueFile h_;
@@ -254,6 +255,18 @@ class WinEnv : public Env {
     std::string out = Narrow(std::wstring_view(buf, n));
     if (!out.empty() && out.back() != '\\') out += '\\';
     return out;
+  }
+  std::string LocalDataPath() override {
+    // The system's variable; before Vista only the roaming folder has one.
+    for (const wchar_t* name : {L"LOCALAPPDATA", L"APPDATA"}) {
+      wchar_t buf[MAX_PATH + 2];
+      const DWORD n = ::GetEnvironmentVariableW(name, buf, MAX_PATH + 1);
+      if (n == 0 || n > MAX_PATH) continue;
+      std::string out = Narrow(std::wstring_view(buf, n));
+      if (out.back() != '\\') out += '\\';
+      return out;
+    }
+    return std::string();
   }
   std::string FullPath(const std::string& path) override {
     std::wstring w = Wide(path);

@@ -117,6 +117,7 @@ class FaultShared : public base::SharedFile {
     return f_->TryLock(offset, length);
   }
   bool Unlock(uint64_t offset, uint64_t length) override { return f_->Unlock(offset, length); }
+  bool Flush() override { return f_->Flush(); }
 
  private:
   FaultEnv* env_;
@@ -403,6 +404,9 @@ std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, boo
 }
 
 std::string FaultEnv::TempPath() { return tempPath ? *tempPath : EnvWrapper::TempPath(); }
+std::string FaultEnv::LocalDataPath() {
+  return localDataPath ? *localDataPath : EnvWrapper::LocalDataPath();
+}
 
 bool FaultEnv::FreeSpace(const std::string& p, uint64_t* b) {
   if (Check(Op::kFreeSpace, p)) return false;

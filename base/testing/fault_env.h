@@ -88,6 +88,7 @@ class FaultEnv : public base::EnvWrapper {
   // its longest listed prefix, letter case ignored.
   std::map<std::string, uint64_t> freeSpace;
   std::optional<std::string> tempPath;
+  std::optional<std::string> localDataPath;
   // Paths that begin with a key (letter case ignored, whole path parts)
   // are taken to the value instead: "C:\\Temp" -> a test folder.
   std::map<std::string, std::string> redirect;
@@ -153,6 +154,7 @@ class FaultEnv : public base::EnvWrapper {
   std::unique_ptr<base::WritableFile> CreateNew(const std::string& p) override;
   std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override;
   std::string TempPath() override;
+  std::string LocalDataPath() override;
   bool FreeSpace(const std::string& p, uint64_t* b) override;
   base::DriveKind DriveType(const std::string& root) override;
   base::FileTime NowUtc() override;
