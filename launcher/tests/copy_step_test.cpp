@@ -172,8 +172,10 @@ TEST_F(CopyStepTest, CloseConfirmedDuringTheCopy) {
   });
   EXPECT_EQ(RunSetupWith(wizard), kExitAbandoned);
   EXPECT_TRUE(abort.Done());
-  // The member being copied when the close came, and nothing after it.
-  EXPECT_EQ(FilesUnder(env_, dir_ / "Общая\\").size(), 1u);
+  // At most the member being copied when the close came (none when it
+  // came while the run waited for a member decoded ahead), and nothing
+  // after it.
+  EXPECT_LE(FilesUnder(env_, dir_ / "Общая\\").size(), 1u);
   EXPECT_FALSE(env_.DirectoryExists(dir_ / "Пользователь"));
   EXPECT_TRUE(messages_.Boxes().empty());
 }
