@@ -59,6 +59,11 @@ struct TSetupRun {
   bool CloseConfirmed = false;
   bool Unattended = false;  // "/auto"
 
+  // The folders the wizard created for this run, outermost first: a copy
+  // run that does not complete removes them again when empty, as the
+  // wizard's Back does.
+  std::vector<std::string> WizardFolders;
+
   std::string ProgramPath;                     // the installer's own path
   std::vector<std::string> CommandLineParams;  // after the program name
 

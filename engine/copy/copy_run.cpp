@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "engine/copy/prefetch.h"
+#include "engine/package/member_path.h"
 
 namespace engine {
 namespace {
@@ -197,6 +198,82 @@ bool TCopyRun::Run() {
     }
   }
 
+  // The transaction: begun before the first change, ended (completed or
+  // undone) whichever way the copy ends.
+  planned_ = 0;
+  if (!journalFolder_.empty()) {
+    Timed t(env_, times_ ? &times_->journal : nullptr);
+    transaction_ = std::make_unique<CopyTransaction>(env_, log_);
+    if (!transaction_->Begin(journalFolder_, run_.WizardFolders)) {
+      transaction_.reset();
+      throw ECopyFatal(base::Format("Ошибка записи в файл %s.", {journalFolder_}));
+    }
+    reader_.SetTargetKeeper(transaction_.get());
+  }
+  bool completed = false;
+  try {
+    completed = CopyAll(bases, basesSource);
+  } catch (...) {
+    EndTransaction(false);
+    throw;
+  }
+  EndTransaction(completed);
+  if (!completed) return false;
+
+  view_.SetTotalText(base::Format("Всего установлено файлов %d", {total_}));
+  view_.SetTotalProgress(100);
+  finished_ = true;
+  return true;
+}
+
+void TCopyRun::EndTransaction(bool completed) {
+  reader_.SetTargetKeeper(nullptr);
+  if (!transaction_) return;
+  Timed t(env_, times_ ? &times_->journal : nullptr);
+  if (completed) {
+    transaction_->Commit();
+  } else {
+    transaction_->RollBack();
+  }
+  transaction_.reset();
+}
+
+std::string TCopyRun::TargetOf(const package::TFileInfo& m) const {
+  return base::IncludeTrailingBackslash(SectionFolder(m)) +
+         std::string(package::WithoutFirstLevel(m.FileName));
+}
+
+void TCopyRun::PlanMembers(MemberPrefetch* prefetch) {
+  // A batch: one write to the journal, flushed, before any of them
+  // changes anything.
+  constexpr int kBatch = 128;
+  Timed t(env_, times_ ? &times_->journal : nullptr);
+  const int first = planned_, end = std::min(members_.Count(), planned_ + kBatch);
+  std::vector<int> ahead;  // members the prefetch may decode
+  for (int i = first; i < end; ++i) {
+    const package::TFileInfo& m = *members_.Items(i);
+    if (m.Group == 0) continue;
+    const std::string target = TargetOf(m);
+    if (!m.FileName.empty() && m.FileName.back() == '\\') {
+      transaction_->PlanFolder(target);
+    } else {
+      transaction_->PlanFile(target);
+      ahead.push_back(i);
+    }
+  }
+  if (!transaction_->Flush()) {
+    throw ECopyFatal(base::Format("Ошибка при копировании файла (%s).",
+                                  {members_.Items(first)->FileName}));
+  }
+  planned_ = end;
+  if (prefetch) {
+    for (const int i : ahead) {
+      prefetch->Plan(static_cast<size_t>(i), transaction_->PlannedNew(TargetOf(*members_.Items(i))));
+    }
+  }
+}
+
+bool TCopyRun::CopyAll(bool bases, const std::string& basesSource) {
   // A plain file (its attribute byte exactly "archive") takes its member's
   // time, a local DOS time: set by the reader on the open file, before it
   // is closed, rather than by opening it again. A time that cannot be set
@@ -228,7 +305,7 @@ bool TCopyRun::Run() {
       jobs.Add(m.FileName, own ? -1 : (m.Group == 1 ? 0 : 1));
     }
     prefetch = std::make_unique<MemberPrefetch>(env_, run_.PackagePath, std::move(jobs), reader_,
-                                                timeRule);
+                                                timeRule, transaction_ != nullptr);
     reader_.SetPreparedLookup([&prefetch](const std::string& target, std::string* file) {
       return prefetch->Take(target, file);
     });
@@ -236,6 +313,8 @@ bool TCopyRun::Run() {
   for (int i = 0; i < members_.Count(); ++i) {
     package::TFileInfo* m = members_.Items(i);
     currentFile_ = m;
+    // Recorded ahead of the member, and of those decoded ahead of it.
+    if (transaction_ && i + 8 >= planned_ && planned_ < members_.Count()) PlanMembers(prefetch.get());
     if (prefetch) {
       // Waiting for the worker, the file bar follows its decoding.
       prefetch->Reach(
@@ -272,6 +351,13 @@ bool TCopyRun::Run() {
     Timed t(env_, times_ ? &times_->bases : nullptr);
     view_.SetGroupName("Квартальные базы данных «Тарнел Зевран»");
     const std::string target = run_.SetupAnswers.CommonPath + "Journals\\Zev32\\" + "Bases" + "\\";
+    if (transaction_) {
+      for (const base::DirEntry& e : bases_) transaction_->PlanFile(target + e.name);
+      transaction_->PlanFolder(target);
+      if (!transaction_->Flush()) {
+        throw base::EInOutError(base::Format("Ошибка записи в файл %s.", {target}));
+      }
+    }
     base::ForceDirectories(env_, target);
     for (const base::DirEntry& e : bases_) {
       CopyDatabaseFile(basesSource + e.name, target + e.name);
@@ -282,10 +368,6 @@ bool TCopyRun::Run() {
       if (run_.CloseConfirmed) return false;
     }
   }
-
-  view_.SetTotalText(base::Format("Всего установлено файлов %d", {total_}));
-  view_.SetTotalProgress(100);
-  finished_ = true;
   return true;
 }
 
@@ -352,7 +434,13 @@ void TCopyRun::RemoveCompanions(const std::string& destination) {
     const std::string companion = base::ChangeFileExt(destination, ext);
     const std::string key = base::AnsiUpperCase(companion);
     if (key == base::AnsiUpperCase(destination) || written_.count(key)) continue;
-    if (env_.FileExists(companion)) env_.RemoveFile(companion);
+    if (!env_.FileExists(companion)) continue;
+    if (transaction_) {
+      Timed t(env_, times_ ? &times_->journal : nullptr);
+      transaction_->SetAside(companion);  // kept until the run completes
+    } else {
+      env_.RemoveFile(companion);
+    }
   }
 }
 
@@ -378,13 +466,32 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   if (!in) throw base::EInOutError(readError);
   // The new content goes beside the old file and replaces it only when
   // complete, so that a failure leaves the old file as it was.
-  // A new file of its own (never one that is there), removed on failure
-  // after it is closed.
-  std::string temporary;
+  // A new file of its own, never one that is there: in place through the
+  // transaction (the old file moved aside first), else beside the old
+  // file. On failure it is removed after it is closed, and the old file
+  // stays or comes back.
+  std::string written;
   RemoveUnlessKept cleanup(env_);
-  std::unique_ptr<base::WritableFile> out = base::CreateScratchBeside(env_, destination, &temporary);
+  struct PutBack {
+    CopyTransaction* transaction;
+    std::string path;
+    ~PutBack() {
+      if (transaction && !path.empty()) transaction->WriteFailed(path);
+    }
+  } putBack{transaction_.get(), {}};
+  std::unique_ptr<base::WritableFile> out;
+  if (transaction_) {
+    if (!transaction_->BeforeWrite(destination, env_.FileExists(destination))) {
+      throw base::EInOutError(writeError);
+    }
+    putBack.path = destination;
+    out = env_.CreateNew(destination);
+    written = destination;
+  } else {
+    out = base::CreateScratchBeside(env_, destination, &written);
+  }
   if (!out) throw base::EInOutError(writeError);
-  cleanup.Watch(temporary);
+  if (!transaction_) cleanup.Watch(written);
   view_.SetFileProgress(0);
 
   std::vector<uint8_t> buffer(kCopyBuffer);
@@ -405,8 +512,9 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   }
   if (!out->Close()) throw base::EInOutError(writeError);
   out.reset();
-  if (!env_.MoveOver(temporary, destination)) throw base::EInOutError(writeError);
+  if (!transaction_ && !env_.MoveOver(written, destination)) throw base::EInOutError(writeError);
   cleanup.Keep();
+  putBack.path.clear();
 }
 
 }  // namespace engine

@@ -68,8 +68,11 @@ class MemberPrefetch {
   // with `env` (which must be safe to use from two threads) and the time
   // rule of the run's reader; the readers here share the directory that
   // `runReader` has parsed (one copy in memory, however many members).
+  // With `planned`, a job is decoded ahead only once Plan has named it
+  // (the run's transaction has recorded it).
   MemberPrefetch(base::Env& env, std::string packagePath, PrefetchJobs jobs,
-                 const package::PackageReader& runReader, package::FileTimeRule timeRule);
+                 const package::PackageReader& runReader, package::FileTimeRule timeRule,
+                 bool planned = false);
   // Stops the worker and removes every prepared file not taken.
   ~MemberPrefetch();
   MemberPrefetch(const MemberPrefetch&) = delete;
@@ -83,6 +86,9 @@ class MemberPrefetch {
   void Reach(size_t index, const std::function<void()>& dispatch,
              const std::function<void(int percent)>& progress,
              const std::function<bool()>& stop = nullptr);
+  // Job `index` may be decoded ahead: in place (its file is new, and the
+  // transaction removes it when undone) or beside its target.
+  void Plan(size_t index, bool inPlace);
   // The lookup for the run's reader (package::PreparedLookup): the prepared
   // file of the job reached, when it is ready and its target is `target`.
   // It is then the run's.
@@ -110,6 +116,8 @@ class MemberPrefetch {
   std::vector<State> states_;
   std::map<size_t, std::string> files_;  // each ready job's scratch file beside its target
   std::vector<int8_t> percents_;         // how far the decoding of each job is
+  // Per job: 0 not planned yet, 1 beside its target, 2 in place.
+  std::vector<uint8_t> modes_;
   int shown_ = -1;                   // the current job's percent last shown
   package::PackageReader ownReader_;     // the window thread's, for its work ahead
   package::PackageReader workerReader_;  // the worker's

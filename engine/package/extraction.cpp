@@ -208,12 +208,35 @@ int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data,
   return r;
 }
 
+// The same through a transaction: the keeper moves an old file aside, and
+// the member is written in place (a new file); a failure removes it, and
+// the keeper puts the old one back.
+int32_t WriteMemberKept(base::Env& env, TargetKeeper& keeper, base::ReadableFile& file,
+                        uint64_t data, const DirectoryMember& m, const std::string& target,
+                        bool exists, const ZipEntryInfo& entry, const FileTimeRule& timeRule,
+                        ExtractRun& run, DecodeBuffers& buffers) {
+  if (!keeper.BeforeWrite(target, exists)) return kWriteError;
+  int32_t r = kOk;
+  if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) {
+    r = kWriteError;
+  } else {
+    r = DecodeToFile(env, file, data, m, env.CreateNew(target), target, entry, timeRule,
+                     run.Hook(m.packedSize), buffers);
+  }
+  if (r != kOk) {
+    keeper.WriteFailed(target);
+    return r;
+  }
+  run.Complete();
+  return r;
+}
+
 }  // namespace
 
 int32_t PackageReader::PrepareMember(const std::string& path, const std::string& name,
                                      const std::string& target,
                                      const std::function<bool(int percent)>& keepGoing,
-                                     std::string* written) {
+                                     std::string* written, bool inPlace) {
   written->clear();
   OpenPackage pkg;
   if (int32_t r = Open(path, &pkg)) return r;
@@ -235,8 +258,9 @@ int32_t PackageReader::PrepareMember(const std::string& path, const std::string&
   };
   ZipEntryInfo entry{};
   dir.Fill(&entry, target, *m);
-  std::string file;
-  std::unique_ptr<base::WritableFile> out = base::CreateScratchBeside(env_, target, &file);
+  std::string file = target;
+  std::unique_ptr<base::WritableFile> out =
+      inPlace ? env_.CreateNew(target) : base::CreateScratchBeside(env_, target, &file);
   const int32_t r =
       DecodeToFile(env_, *pkg.file, data, *m, std::move(out), file, entry, fileTimeRule_, hook, *buffers);
   if (r == kOk) *written = file;
@@ -294,13 +318,29 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
       // One look at the destination serves the before-extract question and
       // the way the file is written.
       uint32_t attributes = 0;
-      if (const bool exists = env_.GetAttributes(target, &attributes);
+      // Content prepared in place (a new file the keeper recorded) is the
+      // member's already.
+      const bool inPlace = ready && prepared == target;
+      if (inPlace) {
+        run.Complete();
+      } else if (const bool exists = env_.GetAttributes(target, &attributes);
                  before && exists && !(attributes & base::kAttrDirectory) && !before(entry)) {
         skipped = true;
         if (ready) env_.RemoveFile(prepared);
       } else if (ready) {
-        // Checked content beside the destination takes its place.
-        if (!env_.MoveOver(prepared, target)) {
+        // Checked content beside the destination takes its place (through
+        // the keeper: the old file moved aside first).
+        bool placed;
+        if (keeper_) {
+          placed = keeper_->BeforeWrite(target, exists);
+          if (placed && !env_.RenameFile(prepared, target)) {
+            if (exists) keeper_->WriteFailed(target);  // the old file comes back
+            placed = false;
+          }
+        } else {
+          placed = env_.MoveOver(prepared, target);
+        }
+        if (!placed) {
           env_.RemoveFile(prepared);
           r = kWriteError;
         } else {
@@ -310,7 +350,10 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
         uint64_t data = 0;
         r = LocateData(file, m, &data);
         if (r == kOk) {
-          r = WriteMember(env_, file, data, m, target, exists, entry, fileTimeRule_, run, *buffers);
+          r = keeper_ ? WriteMemberKept(env_, *keeper_, file, data, m, target, exists, entry,
+                                        fileTimeRule_, run, *buffers)
+                      : WriteMember(env_, file, data, m, target, exists, entry, fileTimeRule_, run,
+                                    *buffers);
         }
       }
     }

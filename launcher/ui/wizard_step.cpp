@@ -29,7 +29,10 @@ void WizardRun::Show(base::TSetupRun& run, RunHost& host) {
   };
   // The window is gone by now; the object stays until the run ends, as a
   // handler of its button may still be on the stack.
-  form_->OnFinished = [&run, &host] {
+  form_->OnFinished = [this, &run, &host] {
+    // What an abandoned or failed copy run removes again, as Back does.
+    run.WizardFolders = form_->Model().CommonCreatedFolders();
+    for (const std::string& f : form_->Model().UserCreatedFolders()) run.WizardFolders.push_back(f);
     run.MasterForm = nullptr;
     host.WizardFinished();
   };
