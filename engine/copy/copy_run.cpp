@@ -53,6 +53,21 @@ TCopyRun::TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader&
       descriptorsFiles_(run.WorkFolder, env) {}
 
 void TCopyRun::Prepare() {
+  try {
+    PrepareSteps();
+  } catch (...) {
+    // Nothing was written; the folders the wizard made for the run go
+    // again (when empty), as on Back.
+    if (!journalFolder_.empty()) {
+      for (auto it = run_.WizardFolders.rbegin(); it != run_.WizardFolders.rend(); ++it) {
+        env_.RemoveDir(base::ExcludeTrailingBackslash(*it));
+      }
+    }
+    throw;
+  }
+}
+
+void TCopyRun::PrepareSteps() {
   finished_ = false;
   currentFile_ = nullptr;
   const base::TSetupAnswers& answers = run_.SetupAnswers;

@@ -114,7 +114,9 @@ class TCopyRun {
   // The preparation. Throws ECopyFatal on the first failure, with the
   // wait window suspended when it was up. A package whose structure fails
   // the reader's check (CheckStructure) is refused as a damaged one, right
-  // after it is listed, before any file is written.
+  // after it is listed, before any file is written. With a journal folder
+  // (a transaction), a failure removes the folders the wizard created for
+  // the run again, when empty.
   void Prepare();
 
   // The run. True when it finished (Finished() is set; the window closes
@@ -153,6 +155,7 @@ class TCopyRun {
   // The quarterly databases are copied: a full or common installation
   // whose distribution has them and keeps them off the CD.
   bool BasesToCopy();
+  void PrepareSteps();
   // The members and the databases; false when CloseConfirmed stopped it.
   bool CopyAll(bool bases, const std::string& basesSource);
   // A member's destination.

@@ -1,8 +1,9 @@
 // Members decoded ahead of the copy run, so that both of a machine's cores
 // work: while the window thread extracts one member, a worker thread
-// decodes the next ones, each into its scratch file beside its
-// destination. When the run reaches a member that is ready, the reader
-// puts that file in place if the override rules let it
+// decodes the next ones, each into a scratch file beside its destination
+// or, when the run's transaction has recorded it as a new file, in place.
+// When the run reaches a member that is ready, the reader takes it (a
+// scratch file goes in place if the override rules let it)
 // (PackageReader::SetPreparedLookup); the
 // window thread's order of members, notifications, override rules and
 // failures stays as it was.

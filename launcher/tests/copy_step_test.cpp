@@ -73,6 +73,7 @@ class CopyStepTest : public ::testing::Test {
     ui::ResetTerminated();
     env_.skipSleeps = true;
     env_.tempPath = dir_ / "temp\\";
+    env_.localDataPath = dir_ / "data\\";  // the journals
     env_.CreateDir(dir_ / "temp");
     // The sample product's distribution, as mkdist makes it.
     mkdist::Options o;
@@ -172,11 +173,10 @@ TEST_F(CopyStepTest, CloseConfirmedDuringTheCopy) {
   });
   EXPECT_EQ(RunSetupWith(wizard), kExitAbandoned);
   EXPECT_TRUE(abort.Done());
-  // At most the member being copied when the close came (none when it
-  // came while the run waited for a member decoded ahead), and nothing
-  // after it.
-  EXPECT_LE(FilesUnder(env_, dir_ / "Общая\\").size(), 1u);
+  // An abandoned install leaves nothing: no file, no folder, no journal.
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "Общая"));
   EXPECT_FALSE(env_.DirectoryExists(dir_ / "Пользователь"));
+  EXPECT_TRUE(FilesUnder(env_, dir_ / "data\\").empty());
   EXPECT_TRUE(messages_.Boxes().empty());
 }
 
@@ -202,7 +202,9 @@ TEST_F(CopyStepTest, UnreadableDatabaseEndsTheRunAsFailed) {
                 ". Вероятно файл поврежден.");
   EXPECT_EQ(messages_.Boxes()[0].icon, base::MsgIcon::kStop);
   EXPECT_EQ(testing_support::FindTopWindow("Копирование файлов..."), nullptr);
-  EXPECT_FALSE(env_.FileExists(dir_ / "Пользователь\\tevra.cmn"));  // no final window
+  // A failed install leaves nothing either.
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "Общая"));
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "Пользователь"));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
   // Members are decoded ahead on a second thread: the system's files are
   // safe to use from two.
   form_->Copy().SetPrefetch(true);
+  // A transaction: a run that does not complete leaves the folders as they
+  // were.
+  form_->Copy().SetJournalFolder(engine::JournalFolder(platform_.env));
   run.ProgressForm = form_.get();
   bool finished = false;
   try {
