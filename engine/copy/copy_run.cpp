@@ -56,14 +56,17 @@ void TCopyRun::Prepare() {
   try {
     PrepareSteps();
   } catch (...) {
-    // Nothing was written; the folders the wizard made for the run go
-    // again (when empty), as on Back.
-    if (!journalFolder_.empty()) {
-      for (auto it = run_.WizardFolders.rbegin(); it != run_.WizardFolders.rend(); ++it) {
-        env_.RemoveDir(base::ExcludeTrailingBackslash(*it));
-      }
-    }
+    RemoveWizardFolders();
     throw;
+  }
+}
+
+void TCopyRun::RemoveWizardFolders() {
+  // Nothing was written; the folders the wizard made for the run go again
+  // (when empty), as on Back.
+  if (journalFolder_.empty()) return;
+  for (auto it = run_.WizardFolders.rbegin(); it != run_.WizardFolders.rend(); ++it) {
+    env_.RemoveDir(base::ExcludeTrailingBackslash(*it));
   }
 }
 
@@ -221,6 +224,7 @@ bool TCopyRun::Run() {
     transaction_ = std::make_unique<CopyTransaction>(env_, log_);
     if (!transaction_->Begin(journalFolder_, run_.WizardFolders)) {
       transaction_.reset();
+      RemoveWizardFolders();
       throw ECopyFatal(base::Format("Ошибка записи в файл %s.", {journalFolder_}));
     }
     reader_.SetTargetKeeper(transaction_.get());
@@ -486,7 +490,6 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   // file. On failure it is removed after it is closed, and the old file
   // stays or comes back.
   std::string written;
-  RemoveUnlessKept cleanup(env_);
   struct PutBack {
     CopyTransaction* transaction;
     std::string path;
@@ -494,6 +497,7 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
       if (transaction && !path.empty()) transaction->WriteFailed(path);
     }
   } putBack{transaction_.get(), {}};
+  RemoveUnlessKept cleanup(env_);  // before the old file comes back
   std::unique_ptr<base::WritableFile> out;
   if (transaction_) {
     if (!transaction_->BeforeWrite(destination, env_.FileExists(destination))) {
@@ -506,7 +510,7 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
     out = base::CreateScratchBeside(env_, destination, &written);
   }
   if (!out) throw base::EInOutError(writeError);
-  if (!transaction_) cleanup.Watch(written);
+  cleanup.Watch(written);
   view_.SetFileProgress(0);
 
   std::vector<uint8_t> buffer(kCopyBuffer);

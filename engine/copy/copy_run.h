@@ -156,6 +156,7 @@ class TCopyRun {
   // whose distribution has them and keeps them off the CD.
   bool BasesToCopy();
   void PrepareSteps();
+  void RemoveWizardFolders();
   // The members and the databases; false when CloseConfirmed stopped it.
   bool CopyAll(bool bases, const std::string& basesSource);
   // A member's destination.

@@ -294,7 +294,6 @@ void CopyTransaction::WriteFailed(const std::string& path) {
   Record& r = records_[it->second];
   if (!r.began) return;
   r.began = false;
-  env_.RemoveFile(r.path);  // what was written of it
   if (!r.moved) return;
   if (env_.RenameFile(r.kept, r.path)) {
     r.moved = false;

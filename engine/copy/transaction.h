@@ -76,8 +76,8 @@ class CopyTransaction : public package::TargetKeeper {
   // nothing may be written (a read-only, hidden or system file is not
   // replaced, as the system refuses to write over one).
   bool BeforeWrite(const std::string& path, bool exists) override;
-  // The write of `path` failed: what was written of it goes, and the old
-  // file comes back.
+  // The write of `path` failed and what was written of it is gone: the
+  // old file comes back.
   void WriteFailed(const std::string& path) override;
   // Moves a file aside that the run removes (an index companion of a
   // replaced table); false when it cannot.
