@@ -351,7 +351,7 @@ TEST_F(SetupExe, AKilledUpgradeIsUndoneByTheNextStart) {
                        {"Common\\Новая\\x.txt", "x"},
                        {"User\\c.txt", "user c, again"},
                        {"User\\Docs\\d.txt", Text(3000, "d")}},
-                      {{"Common\\Big\\big.bin", kBig}, {"User\\Big\\zero.bin", 8u << 20}}};
+                      {{"Common\\Big\\big.bin", 2 * kBig}, {"User\\Big\\zero.bin", 8u << 20}}};
   for (Item& it : ProfileMembers()) upgrade.items.push_back(std::move(it));
   WritePackage(dir_ / "dist\\_setup.dat", upgrade);
 
@@ -366,7 +366,7 @@ TEST_F(SetupExe, AKilledUpgradeIsUndoneByTheNextStart) {
         [&] { return !FilesUnder(dir_ / "data\\").empty() || ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; },
         60000));
     seed = seed * 1103515245 + 12345;
-    ::Sleep((seed >> 16) % 800);
+    ::Sleep((seed >> 16) % 300);
     ASSERT_FALSE(FilesUnder(dir_ / "data\\").empty()) << "the copy run ended before it was killed";
     Kill();
 
