@@ -115,8 +115,8 @@ const std::vector<Item> kSound = {
 };
 
 // Each damaged or hostile package ends the unattended run with its
-// message and exit code 2, and no member reaches the chosen folders.
-// (The wizard has made the folders themselves by then; they stay empty.)
+// message and exit code 2, and no member stays in the chosen folders (the
+// folders the wizard made for the run go as well).
 TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
   const std::string package = dir_ / "dist\\_setup.dat";
   const std::string damaged =
@@ -189,10 +189,10 @@ TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
        {{"Common\\a.txt", "first"}, {"User\\c.txt", "c"}, {"Common\\A.TXT", "second"}},
        nullptr, damaged, {}},
       // Damage inside a member's data shows only when it is decoded: the
-      // members before it are installed, the damaged one leaves nothing.
+      // run fails there, and what it had installed before is undone.
       {"a data byte flipped", kSound,
        [](std::string* z) { (*z)[LayoutOf(*z).data[1] + 10] ^= 0x01; },
-       "Ошибка при копировании файла (Common\\Bin\\b.dll)." + std::string(kSuffix), {"a.txt"}},
+       "Ошибка при копировании файла (Common\\Bin\\b.dll)." + std::string(kSuffix), {}},
   };
   int n = 0;
   for (const auto& c : kCases) {
@@ -208,6 +208,7 @@ TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
     EXPECT_EQ(WaitExit(), 2u);
     EXPECT_EQ(FilesUnder(common), c.left);
     EXPECT_EQ(FilesUnder(user), std::vector<std::string>{});
+    EXPECT_FALSE(base::Env::Default().DirectoryExists(user));
     // Where the climbing names lead.
     EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "escaped.txt"));
     EXPECT_FALSE(base::Env::Default().FileExists("C:\\escaped.txt"));
