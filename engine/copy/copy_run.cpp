@@ -263,11 +263,14 @@ std::string TCopyRun::TargetOf(const package::TFileInfo& m) const {
 }
 
 void TCopyRun::PlanMembers(MemberPrefetch* prefetch) {
-  // A batch: one write to the journal, flushed, before any of them
-  // changes anything.
-  constexpr int kBatch = 128;
+  // A batch: one write to the journal, flushed to the disk, before any of
+  // them changes anything. Batches grow (128 members, then as many as are
+  // planned already), so that a package of n members costs about log2(n)
+  // flushes.
+  constexpr int kFirstBatch = 128;
   Timed t(env_, times_ ? &times_->journal : nullptr);
-  const int first = planned_, end = std::min(members_.Count(), planned_ + kBatch);
+  const int first = planned_;
+  const int end = std::min(members_.Count(), planned_ + std::max(kFirstBatch, planned_));
   std::vector<int> ahead;  // members the prefetch may decode
   for (int i = first; i < end; ++i) {
     const package::TFileInfo& m = *members_.Items(i);
