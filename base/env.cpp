@@ -82,8 +82,8 @@ std::string WithoutTrailingSeparator(std::string path) {
 }
 }  // namespace
 
-// Eight hex digits that no two calls of a process repeat (a counter through
-// a bijective mix) and that differ between processes (the seed).
+// A counter through a bijective mix, from a seed that differs between
+// processes; the low 32 bits as eight hex digits.
 std::string RandomHex8() {
   static const uint64_t seed = [] {
     std::random_device device;
@@ -117,14 +117,6 @@ std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& p
   }
   name->clear();
   return nullptr;
-}
-
-std::string FreeNameBeside(Env& env, const std::string& path, const char* tag) {
-  for (;;) {
-    std::string candidate = path + ".~" + tag + RandomHex8();
-    uint32_t attributes = 0;
-    if (!env.GetAttributes(candidate, &attributes)) return candidate;
-  }
 }
 
 bool ForceDirectories(Env& env, const std::string& path) {

@@ -272,11 +272,9 @@ void DeleteFolderTree(Env& env, const std::string& path);
 // nullptr when no such file can be made.
 std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& path,
                                                   std::string* name);
-// Eight hex digits drawn at random (no two calls of a process repeat).
+// Eight hex digits drawn at random: a per-process random seed and a
+// counter, mixed (callers that need a free name still check for one).
 std::string RandomHex8();
-// A name beside `path` that nothing has now, of the same form with another
-// `tag` than "st" (two letters): for a file moved aside.
-std::string FreeNameBeside(Env& env, const std::string& path, const char* tag);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(Env& env, const std::string& path);

@@ -466,7 +466,7 @@ TEST_F(SetupExeHeavy, DISABLED_TwoGigabytesOfZeros) {
 // (the wizard's check passes) but not by the volume's blocks, and a member
 // that replaces a file runs out of space. The run stops with that member's
 // message; the file it was to replace and the files after it are the old
-// ones, and nothing is left beside them.
+// ones, the new files before it are gone, and nothing is left beside them.
 TEST_F(SetupExeHeavy, DISABLED_DiskFullOnASmallVolume) {
   const char* volume = std::getenv("ROBUST_SMALL_VOLUME");
   ASSERT_TRUE(volume && *volume) << "ROBUST_SMALL_VOLUME names no volume (make robust maps one)";
@@ -493,9 +493,10 @@ TEST_F(SetupExeHeavy, DISABLED_DiskFullOnASmallVolume) {
   EXPECT_EQ(WaitExit(60000), 2u);
   EXPECT_EQ(ReadAll(common + "Many\\big.dat"), "old big");
   for (int i = 0; i < 400; ++i) EXPECT_EQ(ReadAll(common + "Many\\f" + std::to_string(i) + ".txt"), "old");
-  for (int i = 0; i < 90; ++i) EXPECT_EQ(ReadAll(common + "New\\g" + std::to_string(i) + ".txt"), "new");
+  // The new files went with the rest of the failed run.
+  EXPECT_FALSE(env.DirectoryExists(common + "New"));
   for (const std::string& f : FilesUnder(common)) EXPECT_EQ(f.find(".~"), std::string::npos) << f;
-  EXPECT_EQ(FilesUnder(common).size(), 491u);
+  EXPECT_EQ(FilesUnder(common).size(), 401u);
   EXPECT_TRUE(TempIsEmpty());
   base::DeleteFolderTree(env, common);
 }
