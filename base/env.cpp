@@ -2,7 +2,10 @@
 
 #include "base/strings.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <random>
 
 namespace base {
 
@@ -79,16 +82,41 @@ std::string WithoutTrailingSeparator(std::string path) {
 }
 }  // namespace
 
-std::string ScratchNameBeside(Env& env, const std::string& path,
-                              const std::function<bool(const std::string& suffix)>& reserved) {
-  for (int n = 0;; ++n) {
-    const std::string suffix = ".~" + std::to_string(n);
-    if (reserved && reserved(suffix)) continue;
-    const std::string candidate = path + suffix;
-    uint32_t attributes = 0;
-    if (!env.GetAttributes(candidate, &attributes)) return candidate;
-    if (!(attributes & kAttrDirectory) && env.RemoveFile(candidate)) return candidate;
+// A counter through a bijective mix, from a seed that differs between
+// processes; the low 32 bits as eight hex digits.
+std::string RandomHex8() {
+  static const uint64_t seed = [] {
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ device() ^
+           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }();
+  static std::atomic<uint64_t> counter{0};
+  uint64_t x = seed + 0x9E3779B97F4A7C15ull * ++counter;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int i = 0; i < 8; ++i) out[size_t(i)] = kHex[(x >> (4 * i)) & 0xF];
+  return out;
+}
+namespace {
+constexpr int kNameTries = 64;
+}  // namespace
+
+std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& path,
+                                                  std::string* name) {
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string candidate = path + ".~st" + RandomHex8();
+    if (auto file = env.CreateNew(candidate)) {
+      *name = std::move(candidate);
+      return file;
+    }
+    // Taken, or the folder refuses new files: a few more tries tell.
+    if (!env.DirectoryExists(ExtractFilePath(path)) && !ExtractFilePath(path).empty()) break;
   }
+  name->clear();
+  return nullptr;
 }
 
 bool ForceDirectories(Env& env, const std::string& path) {

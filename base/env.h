@@ -88,6 +88,9 @@ class SharedFile {
   // One attempt; never waits. The range may lie past the end of the file.
   virtual bool TryLock(uint64_t offset, uint64_t length) = 0;
   virtual bool Unlock(uint64_t offset, uint64_t length) = 0;
+  // Writes what the system holds for the file through to the disk, so
+  // that it survives a power failure; false when that failed.
+  virtual bool Flush() { return true; }
 };
 
 class Env {
@@ -129,6 +132,13 @@ class Env {
     return OpenRead(path);
   }
   virtual std::unique_ptr<WritableFile> OpenWrite(const std::string& path) = 0;
+  // Creates a new file for writing; nullptr when the name is taken (by a
+  // file or a folder) or the file cannot be made. The check and the
+  // creation are one step where the system offers it.
+  virtual std::unique_ptr<WritableFile> CreateNew(const std::string& path) {
+    if (FileExists(path) || DirectoryExists(path)) return nullptr;
+    return OpenWrite(path);
+  }
   // Opens an existing file (or, with `writable`, creates a missing one) with
   // read and write sharing; nullptr on failure. The default implementation
   // has no such files.
@@ -140,6 +150,10 @@ class Env {
 
   // The system's temporary folder with a trailing backslash, or empty.
   virtual std::string TempPath() = 0;
+  // The user's folder for the local data of programs (Windows: the local
+  // application data folder), with a trailing backslash; empty when the
+  // system names none.
+  virtual std::string LocalDataPath() { return std::string(); }
   // The full form of a path relative to the current folder.
   virtual std::string FullPath(const std::string& path) = 0;
   // Free bytes for the caller on the volume holding `path`; false if unknown.
@@ -207,10 +221,14 @@ class EnvWrapper : public Env {
   std::unique_ptr<WritableFile> OpenWrite(const std::string& p) override {
     return target_->OpenWrite(p);
   }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& p) override {
+    return target_->CreateNew(p);
+  }
   std::unique_ptr<SharedFile> OpenShared(const std::string& p, bool writable) override {
     return target_->OpenShared(p, writable);
   }
   std::string TempPath() override { return target_->TempPath(); }
+  std::string LocalDataPath() override { return target_->LocalDataPath(); }
   std::string FullPath(const std::string& p) override { return target_->FullPath(p); }
   bool FreeSpace(const std::string& p, uint64_t* b) override { return target_->FreeSpace(p, b); }
   DriveKind DriveType(const std::string& r) override { return target_->DriveType(r); }
@@ -250,13 +268,16 @@ bool RewriteFile(SharedFile& file, std::string_view data);
 void DeleteFolderTree(Env& env, const std::string& path);
 
 // Where new content for `path` is written before it takes the file's place,
-// so that a failure or a killed process halfway never costs the old file:
-// the first "<path>.~<n>" (n = 0, 1, ...) whose suffix `reserved` does not
-// claim (null: none is) and that is free, or holds a file, which is removed
-// (what an interrupted writer left). The name is the same each time, so a
-// run started again clears what a killed one left beside its files.
-std::string ScratchNameBeside(Env& env, const std::string& path,
-                              const std::function<bool(const std::string& suffix)>& reserved);
+// so that a failure or a killed process halfway never costs the old file: a
+// new file beside it, "<path>.~st" and eight hex digits drawn at random
+// (a name no user's file has by chance), created exclusively, so that it
+// never replaces or removes a file that is there. *name gets its name;
+// nullptr when no such file can be made.
+std::unique_ptr<WritableFile> CreateScratchBeside(Env& env, const std::string& path,
+                                                  std::string* name);
+// Eight hex digits drawn at random: a per-process random seed and a
+// counter, mixed (callers that need a free name still check for one).
+std::string RandomHex8();
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(Env& env, const std::string& path);

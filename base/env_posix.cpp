@@ -289,6 +289,11 @@ class PosixEnv : public Env {
     if (fd < 0) return nullptr;
     return std::make_unique<PosixWritableFile>(fd);
   }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& path) override {
+    int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixWritableFile>(fd);
+  }
   std::unique_ptr<SharedFile> OpenShared(const std::string& path, bool writable) override {
     // Locks need a writable descriptor here; a reader that cannot open the
     // file for writing still gets a read-only one.
@@ -305,6 +310,18 @@ class PosixEnv : public Env {
   std::string TempPath() override {
     const char* t = std::getenv("TMPDIR");
     std::string dir = t && *t ? t : "/tmp";
+    std::string out = FromNative(dir);
+    if (out.back() != '\\') out += '\\';
+    return out;
+  }
+  std::string LocalDataPath() override {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string dir = data && *data ? data : "";
+    if (dir.empty()) {
+      const char* home = std::getenv("HOME");
+      if (!home || !*home) return std::string();
+      dir = std::string(home) + "/.local/share";
+    }
     std::string out = FromNative(dir);
     if (out.back() != '\\') out += '\\';
     return out;

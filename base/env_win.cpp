@@ -128,6 +128,7 @@ class WinSharedFile : public SharedFile {
   bool Unlock(uint64_t offset, uint64_t length) override {
     return ::UnlockFile(h_.get(), Low(offset), High(offset), Low(length), High(length)) != 0;
   }
+  bool Flush() override { return ::FlushFileBuffers(h_.get()) != 0; }
 
  private:
   UniqueFile h_;
@@ -234,6 +235,12 @@ class WinEnv : public Env {
     if (!h) return nullptr;
     return std::make_unique<WinWritableFile>(std::move(h));
   }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& path) override {
+    UniqueFile h(::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return nullptr;
+    return std::make_unique<WinWritableFile>(std::move(h));
+  }
   std::unique_ptr<SharedFile> OpenShared(const std::string& path, bool writable) override {
     DWORD access = writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     UniqueFile h(::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -249,6 +256,18 @@ class WinEnv : public Env {
     std::string out = Narrow(std::wstring_view(buf, n));
     if (!out.empty() && out.back() != '\\') out += '\\';
     return out;
+  }
+  std::string LocalDataPath() override {
+    // The system's variable; before Vista only the roaming folder has one.
+    for (const wchar_t* name : {L"LOCALAPPDATA", L"APPDATA"}) {
+      wchar_t buf[MAX_PATH + 2];
+      const DWORD n = ::GetEnvironmentVariableW(name, buf, MAX_PATH + 1);
+      if (n == 0 || n > MAX_PATH) continue;
+      std::string out = Narrow(std::wstring_view(buf, n));
+      if (out.back() != '\\') out += '\\';
+      return out;
+    }
+    return std::string();
   }
   std::string FullPath(const std::string& path) override {
     std::wstring w = Wide(path);

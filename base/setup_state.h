@@ -60,6 +60,11 @@ struct TSetupRun {
   bool Unattended = false;  // "/auto" or "/answers="
   bool Quiet = false;       // "/quiet": no window, no waiting
 
+  // The folders the wizard created for this run, outermost first: a copy
+  // run that does not complete removes them again when empty, as the
+  // wizard's Back does.
+  std::vector<std::string> WizardFolders;
+
   std::string ProgramPath;                     // the installer's own path
   std::vector<std::string> CommandLineParams;  // after the program name
 };

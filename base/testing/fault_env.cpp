@@ -127,6 +127,7 @@ class FaultShared : public base::SharedFile {
     return f_->TryLock(offset, length);
   }
   bool Unlock(uint64_t offset, uint64_t length) override { return f_->Unlock(offset, length); }
+  bool Flush() override { return f_->Flush(); }
 
  private:
   FaultEnv* env_;
@@ -453,6 +454,12 @@ std::unique_ptr<base::WritableFile> FaultEnv::OpenWrite(const std::string& p) {
   return f ? std::make_unique<FaultWritable>(this, p, std::move(f)) : nullptr;
 }
 
+std::unique_ptr<base::WritableFile> FaultEnv::CreateNew(const std::string& p) {
+  if (Check(Op::kOpenWrite, p)) return nullptr;
+  auto f = EnvWrapper::CreateNew(Map(p));
+  return f ? std::make_unique<FaultWritable>(this, p, std::move(f)) : nullptr;
+}
+
 std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, bool writable) {
   if (Check(Op::kOpenShared, p)) return nullptr;
   if (writable) {
@@ -470,6 +477,9 @@ std::unique_ptr<base::SharedFile> FaultEnv::OpenShared(const std::string& p, boo
 }
 
 std::string FaultEnv::TempPath() { return tempPath ? *tempPath : EnvWrapper::TempPath(); }
+std::string FaultEnv::LocalDataPath() {
+  return localDataPath ? *localDataPath : EnvWrapper::LocalDataPath();
+}
 
 bool FaultEnv::FreeSpace(const std::string& p, uint64_t* b) {
   if (Check(Op::kFreeSpace, p)) return false;

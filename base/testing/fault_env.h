@@ -26,7 +26,7 @@ namespace testing_support {
 // The calls a rule can fail.
 enum class Op {
   kOpenRead,     // OpenRead, OpenReadDenyWrite
-  kOpenWrite,    // OpenWrite (create or truncate)
+  kOpenWrite,    // OpenWrite (create or truncate), CreateNew
   kOpenShared,   // OpenShared (either mode)
   kRead,         // ReadAt of any open file
   kWrite,        // Write / WriteAt of any open file
@@ -106,6 +106,7 @@ class FaultEnv : public base::EnvWrapper {
   // its longest listed prefix, letter case ignored.
   std::map<std::string, uint64_t> freeSpace;
   std::optional<std::string> tempPath;
+  std::optional<std::string> localDataPath;
   // Paths that begin with a key (letter case ignored, whole path parts)
   // are taken to the value instead: "C:\\Temp" -> a test folder.
   std::map<std::string, std::string> redirect;
@@ -171,8 +172,10 @@ class FaultEnv : public base::EnvWrapper {
   std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override;
   std::unique_ptr<base::ReadableFile> OpenReadDenyWrite(const std::string& p) override;
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
+  std::unique_ptr<base::WritableFile> CreateNew(const std::string& p) override;
   std::unique_ptr<base::SharedFile> OpenShared(const std::string& p, bool writable) override;
   std::string TempPath() override;
+  std::string LocalDataPath() override;
   bool FreeSpace(const std::string& p, uint64_t* b) override;
   base::DriveKind DriveType(const std::string& root) override;
   base::FileTime NowUtc() override;

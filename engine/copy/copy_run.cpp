@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "engine/copy/prefetch.h"
+#include "engine/package/member_path.h"
 #include "engine/package/zip_format.h"
 
 namespace engine {
@@ -29,10 +30,11 @@ int64_t Nearest(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 // Removes a file on the way out unless released.
 class RemoveUnlessKept {
  public:
-  RemoveUnlessKept(base::Env& env, std::string path) : env_(env), path_(std::move(path)) {}
+  explicit RemoveUnlessKept(base::Env& env) : env_(env) {}
   ~RemoveUnlessKept() {
     if (!path_.empty()) env_.RemoveFile(path_);
   }
+  void Watch(std::string path) { path_ = std::move(path); }
   void Keep() { path_.clear(); }
 
  private:
@@ -52,6 +54,24 @@ TCopyRun::TCopyRun(base::TSetupRun& run, base::Env& env, package::PackageReader&
       descriptorsFiles_(run.WorkFolder, env) {}
 
 void TCopyRun::Prepare() {
+  try {
+    PrepareSteps();
+  } catch (...) {
+    RemoveWizardFolders();
+    throw;
+  }
+}
+
+void TCopyRun::RemoveWizardFolders() {
+  // Nothing was written; the folders the wizard made for the run go again
+  // (when empty), as on Back.
+  if (journalFolder_.empty()) return;
+  for (auto it = run_.WizardFolders.rbegin(); it != run_.WizardFolders.rend(); ++it) {
+    env_.RemoveDir(base::ExcludeTrailingBackslash(*it));
+  }
+}
+
+void TCopyRun::PrepareSteps() {
   finished_ = false;
   currentFile_ = nullptr;
   const base::TSetupAnswers& answers = run_.SetupAnswers;
@@ -176,12 +196,12 @@ void TCopyRun::ShowDone() {
 bool TCopyRun::Run() {
   view_.SetFileProgress(0);
   view_.SetTotalProgress(0);
-  bytesTotal_ = packedTotal_ = bytesDone_ = 0;
+  bytesTotal_ = bytesDone_ = 0;
+  written_.clear();
   total_ = members_.Count();
   done_ = 0;
   for (int i = 0; i < members_.Count(); ++i) {
     bytesTotal_ += members_.Items(i)->Size;
-    packedTotal_ += members_.Items(i)->PackedSize;
   }
   const bool bases = BasesToCopy();
   const std::string basesSource = base::ExtractFilePath(run_.PackagePath) + "Bases\\";
@@ -193,11 +213,90 @@ bool TCopyRun::Run() {
       if (e.attributes & base::kAttrDirectory) continue;
       bases_.push_back(e);
       bytesTotal_ += static_cast<int64_t>(e.size);
-      packedTotal_ += static_cast<int64_t>(e.size);
       ++total_;
     }
   }
 
+  // The transaction: begun before the first change, ended (completed or
+  // undone) whichever way the copy ends.
+  planned_ = 0;
+  if (!journalFolder_.empty()) {
+    Timed t(env_, times_ ? &times_->journal : nullptr);
+    transaction_ = std::make_unique<CopyTransaction>(env_, log_);
+    if (!transaction_->Begin(journalFolder_, run_.WizardFolders)) {
+      transaction_.reset();
+      RemoveWizardFolders();
+      throw ECopyFatal(base::Format("Ошибка записи в файл %s.", {journalFolder_}));
+    }
+    reader_.SetTargetKeeper(transaction_.get());
+  }
+  bool completed = false;
+  try {
+    completed = CopyAll(bases, basesSource);
+  } catch (...) {
+    EndTransaction(false);
+    throw;
+  }
+  EndTransaction(completed);
+  if (!completed) return false;
+
+  view_.SetTotalText(base::Format("Всего установлено файлов %d", {total_}));
+  view_.SetTotalProgress(100);
+  finished_ = true;
+  return true;
+}
+
+void TCopyRun::EndTransaction(bool completed) {
+  reader_.SetTargetKeeper(nullptr);
+  if (!transaction_) return;
+  Timed t(env_, times_ ? &times_->journal : nullptr);
+  if (completed) {
+    transaction_->Commit();
+  } else {
+    transaction_->RollBack();
+  }
+  transaction_.reset();
+}
+
+std::string TCopyRun::TargetOf(const package::TFileInfo& m) const {
+  return base::IncludeTrailingBackslash(SectionFolder(m)) +
+         std::string(package::WithoutFirstLevel(m.FileName));
+}
+
+void TCopyRun::PlanMembers(MemberPrefetch* prefetch) {
+  // A batch: one write to the journal, flushed to the disk, before any of
+  // them changes anything. Batches grow (128 members, then as many as are
+  // planned already), so that a package of n members costs about log2(n)
+  // flushes.
+  constexpr int kFirstBatch = 128;
+  Timed t(env_, times_ ? &times_->journal : nullptr);
+  const int first = planned_;
+  const int end = std::min(members_.Count(), planned_ + std::max(kFirstBatch, planned_));
+  std::vector<int> ahead;  // members the prefetch may decode
+  for (int i = first; i < end; ++i) {
+    const package::TFileInfo& m = *members_.Items(i);
+    if (m.Group == 0) continue;
+    const std::string target = TargetOf(m);
+    if (!m.FileName.empty() && m.FileName.back() == '\\') {
+      transaction_->PlanFolder(target);
+    } else {
+      transaction_->PlanFile(target);
+      ahead.push_back(i);
+    }
+  }
+  if (!transaction_->Flush()) {
+    throw ECopyFatal(base::Format("Ошибка при копировании файла (%s).",
+                                  {members_.Items(first)->FileName}));
+  }
+  planned_ = end;
+  if (prefetch) {
+    for (const int i : ahead) {
+      prefetch->Plan(static_cast<size_t>(i), transaction_->PlannedNew(TargetOf(*members_.Items(i))));
+    }
+  }
+}
+
+bool TCopyRun::CopyAll(bool bases, const std::string& basesSource) {
   // A plain file (its attribute byte exactly "archive") takes its member's
   // time, a local DOS time: set by the reader on the open file, before it
   // is closed, rather than by opening it again. A time that cannot be set,
@@ -230,7 +329,7 @@ bool TCopyRun::Run() {
       jobs.Add(m.FileName, own ? -1 : (m.Group == 1 ? 0 : 1));
     }
     prefetch = std::make_unique<MemberPrefetch>(env_, run_.PackagePath, std::move(jobs), reader_,
-                                                timeRule);
+                                                timeRule, transaction_ != nullptr);
     reader_.SetPreparedLookup([&prefetch](const std::string& target, std::string* file) {
       return prefetch->Take(target, file);
     });
@@ -238,11 +337,19 @@ bool TCopyRun::Run() {
   for (int i = 0; i < members_.Count(); ++i) {
     package::TFileInfo* m = members_.Items(i);
     currentFile_ = m;
+    // Recorded ahead of the member, and of those decoded ahead of it.
+    if (transaction_ && i + 8 >= planned_ && planned_ < members_.Count()) PlanMembers(prefetch.get());
     if (prefetch) {
       // Waiting for the worker, the file bar follows its decoding.
       prefetch->Reach(
           static_cast<size_t>(i), [this] { view_.DispatchMessages(); },
-          [this](int percent) { view_.ProgressHost().SendProgress(percent); });
+          [this](int percent) { view_.ProgressHost().SendProgress(percent); },
+          [this] { return run_.CloseConfirmed; });
+      // A close confirmed while the run waited: no further member begins.
+      if (run_.CloseConfirmed) {
+        currentFile_ = nullptr;
+        break;
+      }
     }
     if (m->Group != 0) {
       int32_t result;
@@ -268,6 +375,13 @@ bool TCopyRun::Run() {
     Timed t(env_, times_ ? &times_->bases : nullptr);
     view_.SetGroupName("Квартальные базы данных «Тарнел Зевран»");
     const std::string target = run_.SetupAnswers.CommonPath + "Journals\\Zev32\\" + "Bases" + "\\";
+    if (transaction_) {
+      for (const base::DirEntry& e : bases_) transaction_->PlanFile(target + e.name);
+      transaction_->PlanFolder(target);
+      if (!transaction_->Flush()) {
+        throw base::EInOutError(base::Format("Ошибка записи в файл %s.", {target}));
+      }
+    }
     base::ForceDirectories(env_, target);
     for (const base::DirEntry& e : bases_) {
       CopyDatabaseFile(basesSource + e.name, target + e.name);
@@ -278,10 +392,6 @@ bool TCopyRun::Run() {
       if (run_.CloseConfirmed) return false;
     }
   }
-
-  view_.SetTotalText(base::Format("Всего установлено файлов %d", {total_}));
-  view_.SetTotalProgress(100);
-  finished_ = true;
   return true;
 }
 
@@ -303,6 +413,10 @@ void TCopyRun::Notify(int32_t code, package::ZipEntryInfo& entry) {
                        : replacing_ ? "replaced "
                                     : "written ";
     log_.Line(what + name);
+    if (entry.Method != package::kMethodSkipped) {
+      if (replacing_) RemoveCompanions(name);
+      written_.insert(base::AnsiUpperCase(name));
+    }
     bytesDone_ += entry.Size;
     view_.SetTotalProgress(TotalPercent(bytesDone_));
   }
@@ -334,13 +448,26 @@ bool TCopyRun::BeforeExtract(package::ZipEntryInfo& entry) {
       return false;
     }
   }
+  // Its index companions go once the new file is in place (Notify).
   replacing_ = true;
-  // The index companions of a table go with the file they index.
+  return true;
+}
+
+void TCopyRun::RemoveCompanions(const std::string& destination) {
+  // The index companions of a table go with the file they index: never
+  // the file itself (a member named "X.nsx"), nor one this run wrote.
   for (const char* ext : {".nsx", ".ia"}) {
     const std::string companion = base::ChangeFileExt(destination, ext);
-    if (env_.FileExists(companion)) env_.RemoveFile(companion);
+    const std::string key = base::AnsiUpperCase(companion);
+    if (key == base::AnsiUpperCase(destination) || written_.count(key)) continue;
+    if (!env_.FileExists(companion)) continue;
+    if (transaction_) {
+      Timed t(env_, times_ ? &times_->journal : nullptr);
+      transaction_->SetAside(companion);  // kept until the run completes
+    } else {
+      env_.RemoveFile(companion);
+    }
   }
-  return true;
 }
 
 void TCopyRun::Progress(int64_t percent) {
@@ -365,10 +492,32 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   if (!in) throw base::EInOutError(readError);
   // The new content goes beside the old file and replaces it only when
   // complete, so that a failure leaves the old file as it was.
-  const std::string temporary = base::ScratchNameBeside(env_, destination, nullptr);
-  RemoveUnlessKept cleanup(env_, temporary);  // after the file below is closed
-  std::unique_ptr<base::WritableFile> out = env_.OpenWrite(temporary);
+  // A new file of its own, never one that is there: in place through the
+  // transaction (the old file moved aside first), else beside the old
+  // file. On failure it is removed after it is closed, and the old file
+  // stays or comes back.
+  std::string written;
+  struct PutBack {
+    CopyTransaction* transaction;
+    std::string path;
+    ~PutBack() {
+      if (transaction && !path.empty()) transaction->WriteFailed(path);
+    }
+  } putBack{transaction_.get(), {}};
+  RemoveUnlessKept cleanup(env_);  // before the old file comes back
+  std::unique_ptr<base::WritableFile> out;
+  if (transaction_) {
+    if (!transaction_->BeforeWrite(destination, env_.FileExists(destination))) {
+      throw base::EInOutError(writeError);
+    }
+    putBack.path = destination;
+    out = env_.CreateNew(destination);
+    written = destination;
+  } else {
+    out = base::CreateScratchBeside(env_, destination, &written);
+  }
   if (!out) throw base::EInOutError(writeError);
+  cleanup.Watch(written);
   view_.SetFileProgress(0);
 
   std::vector<uint8_t> buffer(kCopyBuffer);
@@ -389,8 +538,9 @@ void TCopyRun::CopyDatabaseFile(const std::string& source, const std::string& de
   }
   if (!out->Close()) throw base::EInOutError(writeError);
   out.reset();
-  if (!env_.MoveOver(temporary, destination)) throw base::EInOutError(writeError);
+  if (!transaction_ && !env_.MoveOver(written, destination)) throw base::EInOutError(writeError);
   cleanup.Keep();
+  putBack.path.clear();
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/env.h"
@@ -27,9 +28,12 @@
 #include "base/run_log.h"
 #include "base/setup_state.h"
 #include "engine/copy/descriptors.h"
+#include "engine/copy/transaction.h"
 #include "engine/package/package_reader.h"
 
 namespace engine {
+
+class MemberPrefetch;
 
 // The command id of the reader's progress messages to the progress window
 // (WM_COMMAND, lParam the member's percent).
@@ -78,6 +82,7 @@ struct CopyTimes {
   int64_t settle = 0;    // after a member: the bytes done, the total bar
   int64_t labels = 0;    // label texts and their repainting
   int64_t bases = 0;     // the quarterly databases
+  int64_t journal = 0;   // the transaction: planning, the journal, moving aside, commit or undo
 };
 
 // Adds the wall time of a scope to a figure (when timing is on: a null
@@ -109,14 +114,19 @@ class TCopyRun {
   // The preparation. Throws ECopyFatal on the first failure, with the
   // wait window suspended when it was up. A package whose structure fails
   // the reader's check (CheckStructure) is refused as a damaged one, right
-  // after it is listed, before any file is written.
+  // after it is listed, before any file is written. With a journal folder
+  // (a transaction), a failure removes the folders the wizard created for
+  // the run again, when empty.
   void Prepare();
 
   // The run. True when it finished (Finished() is set; the window closes
   // and the post-install run follows); false when CloseConfirmed stopped
   // it after a member. Throws ECopyFatal when a member cannot be
   // extracted, and base::EInOutError when a database file cannot be read
-  // or written.
+  // or written. With a journal folder the run is a transaction
+  // (transaction.h): whichever way it does not finish, every change it
+  // made is undone before it returns or throws, and the folders the
+  // wizard created for it are removed when empty.
   bool Run();
 
   // The progress command: the current member's percent (lParam).
@@ -127,9 +137,7 @@ class TCopyRun {
   // State, for the window and tests.
   const package::TFileList& Members() const { return members_; }
   const package::TFileList& Descriptors() const { return descriptors_; }
-  const package::TFileInfo* CurrentFile() const { return currentFile_; }
   int64_t BytesTotal() const { return bytesTotal_; }
-  int64_t PackedTotal() const { return packedTotal_; }
   int64_t BytesDone() const { return bytesDone_; }
   int Total() const { return total_; }
   int Done() const { return done_; }
@@ -139,14 +147,28 @@ class TCopyRun {
   // Members are decoded ahead on a second thread (engine/copy/prefetch.h):
   // the Env must then be safe to use from two threads. Off by default.
   void SetPrefetch(bool on) { prefetch_ = on; }
+  // Where the transaction's journal goes (JournalFolder); empty, the
+  // default: the run keeps no journal and undoes nothing.
+  void SetJournalFolder(std::string folder) { journalFolder_ = std::move(folder); }
 
  private:
   // The quarterly databases are copied: a full or common installation
   // whose distribution has them and keeps them off the CD.
   bool BasesToCopy();
+  void PrepareSteps();
+  void RemoveWizardFolders();
+  // The members and the databases; false when CloseConfirmed stopped it.
+  bool CopyAll(bool bases, const std::string& basesSource);
+  // A member's destination.
+  std::string TargetOf(const package::TFileInfo& m) const;
+  // Records the next members (and tells the prefetch which may be decoded
+  // ahead); throws ECopyFatal when the journal cannot be written.
+  void PlanMembers(MemberPrefetch* prefetch);
+  void EndTransaction(bool completed);
   std::string SectionFolder(const package::TFileInfo& m) const;
   void Notify(int32_t code, package::ZipEntryInfo& entry);
   bool BeforeExtract(package::ZipEntryInfo& entry);
+  void RemoveCompanions(const std::string& destination);
   void CopyDatabaseFile(const std::string& source, const std::string& destination);
   void ShowDone();
   int TotalPercent(int64_t done) const;
@@ -163,15 +185,18 @@ class TCopyRun {
   package::TFileList descriptors_;
   package::TFileInfo* currentFile_ = nullptr;
   bool replacing_ = false;  // the current member replaces a file
+  std::unordered_set<std::string> written_;  // destinations written, upper-cased
   bool finished_ = false;
   std::vector<base::DirEntry> bases_;  // files of the distribution's "Bases\"
   int64_t bytesTotal_ = 0;
-  int64_t packedTotal_ = 0;
   int64_t bytesDone_ = 0;
   int total_ = 0;
   int done_ = 0;
   CopyTimes* times_ = nullptr;
   bool prefetch_ = false;
+  std::string journalFolder_;
+  std::unique_ptr<CopyTransaction> transaction_;
+  int planned_ = 0;  // members recorded in the journal
 };
 
 }  // namespace engine

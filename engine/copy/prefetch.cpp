@@ -22,7 +22,12 @@ PrefetchJobs::PrefetchJobs(std::vector<std::string> folders) : folders_(std::mov
 void PrefetchJobs::Add(std::string_view name, int folder) {
   names_.append(name);
   ends_.push_back(static_cast<uint32_t>(names_.size()));
-  const bool own = name.empty() || folder < 0 || static_cast<size_t>(folder) >= folders_.size();
+  bool own = name.empty() || folder < 0 || static_cast<size_t>(folder) >= folders_.size();
+  if (!own) {
+    const std::string target =
+        folders_[static_cast<size_t>(folder)] + std::string(package::WithoutFirstLevel(name));
+    own = !targets_.insert(std::hash<std::string>()(package::WindowsNameKey(target))).second;
+  }
   folderOf_.push_back(static_cast<int8_t>(own ? -1 : folder));
 }
 
@@ -38,12 +43,13 @@ std::string PrefetchJobs::Target(size_t i) const {
 
 MemberPrefetch::MemberPrefetch(base::Env& env, std::string packagePath, PrefetchJobs jobs,
                                const package::PackageReader& runReader,
-                               package::FileTimeRule timeRule)
+                               package::FileTimeRule timeRule, bool planned)
     : env_(env),
       packagePath_(std::move(packagePath)),
       jobs_(std::move(jobs)),
       states_(jobs_.Size(), State::kOpen),
       percents_(jobs_.Size()),
+      modes_(jobs_.Size(), planned ? 0 : 1),
       ownReader_(env),
       workerReader_(env),
       timeRule_(std::move(timeRule)) {
@@ -73,7 +79,7 @@ bool MemberPrefetch::ClaimNext(size_t* index) {
   if (stop_) return false;
   const size_t first = reached_ ? current_ + 1 : 1;
   for (size_t i = first; i < jobs_.Size() && i <= current_ + kLead; ++i) {
-    if (states_[i] != State::kOpen) continue;
+    if (states_[i] != State::kOpen || modes_[i] == 0) continue;
     // Only into folders that exist: what the run creates, it creates.
     if (!env_.DirectoryExists(base::ExtractFilePath(jobs_.Target(i)))) continue;
     states_[i] = State::kWorking;
@@ -90,6 +96,11 @@ void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
   // rerun would keep it as installed under "Older" or "Never"); an
   // existing file stays as it is until the run decides.
   std::string file;
+  bool inPlace;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inPlace = modes_[index] == 2;
+  }
   const int32_t r = reader.PrepareMember(
       packagePath_, std::string(jobs_.Name(index)), jobs_.Target(index),
       [&](int percent) {
@@ -99,7 +110,7 @@ void MemberPrefetch::PrepareJob(package::PackageReader& reader, size_t index,
         }
         return keepGoing();
       },
-      &file);
+      &file, inPlace);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (r != package::kOk) {
@@ -148,7 +159,9 @@ int MemberPrefetch::ShownPercent() {
 }
 
 void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
-                           const std::function<void(int percent)>& progress) {
+                           const std::function<void(int percent)>& progress,
+                           const std::function<bool()>& stop) {
+  auto stopped = [&] { return stop && stop(); };
   int64_t lastDispatch = env_.NowUtc();
   // Called without the lock: the window's work may take a while.
   auto dispatchNow = [&] {
@@ -177,11 +190,12 @@ void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
   // The worker is on it: work ahead meanwhile rather than wait.
   while (states_[index] == State::kWorking) {
     size_t next = 0;
+    if (stopped()) return;
     if (ClaimNext(&next)) {
       lock.unlock();
       PrepareJob(ownReader_, next, [&] {
         dispatchNow();
-        return true;
+        return !stopped();
       });
       lock.lock();
       continue;
@@ -191,6 +205,14 @@ void MemberPrefetch::Reach(size_t index, const std::function<void()>& dispatch,
     dispatchNow();
     lock.lock();
   }
+}
+
+void MemberPrefetch::Plan(size_t index, bool inPlace) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < modes_.size()) modes_[index] = inPlace ? 2 : 1;
+  }
+  changed_.notify_all();
 }
 
 bool MemberPrefetch::Take(const std::string& target, std::string* file) {

@@ -1,8 +1,9 @@
 // Members decoded ahead of the copy run, so that both of a machine's cores
 // work: while the window thread extracts one member, a worker thread
-// decodes the next ones, each into its scratch file beside its
-// destination. When the run reaches a member that is ready, the reader
-// puts that file in place if the override rules let it
+// decodes the next ones, each into a scratch file beside its destination
+// or, when the run's transaction has recorded it as a new file, in place.
+// When the run reaches a member that is ready, the reader takes it (a
+// scratch file goes in place if the override rules let it)
 // (PackageReader::SetPreparedLookup); the
 // window thread's order of members, notifications, override rules and
 // failures stays as it was.
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "base/env.h"
@@ -42,7 +44,10 @@ class PrefetchJobs {
  public:
   explicit PrefetchJobs(std::vector<std::string> folders);  // each ending in "\"
   // A member of folder `folder` (an index of the folders); -1, or an empty
-  // name, for one the run extracts itself (a folder, a descriptor).
+  // name, for one the run extracts itself (a folder, a descriptor). So is
+  // a member whose file an earlier member writes as well (the two folders
+  // are one, or one lies in the other): the run applies both in its order,
+  // each by its own rules, and nothing is decoded ahead for the later one.
   void Add(std::string_view name, int folder);
 
   size_t Size() const { return folderOf_.size(); }
@@ -55,6 +60,7 @@ class PrefetchJobs {
   std::string names_;            // every name, one after another
   std::vector<uint32_t> ends_;   // where each name ends in names_
   std::vector<int8_t> folderOf_;
+  std::unordered_set<uint64_t> targets_;  // hashes of the targets' Windows keys
 };
 
 class MemberPrefetch {
@@ -63,8 +69,11 @@ class MemberPrefetch {
   // with `env` (which must be safe to use from two threads) and the time
   // rule of the run's reader; the readers here share the directory that
   // `runReader` has parsed (one copy in memory, however many members).
+  // With `planned`, a job is decoded ahead only once Plan has named it
+  // (the run's transaction has recorded it).
   MemberPrefetch(base::Env& env, std::string packagePath, PrefetchJobs jobs,
-                 const package::PackageReader& runReader, package::FileTimeRule timeRule);
+                 const package::PackageReader& runReader, package::FileTimeRule timeRule,
+                 bool planned = false);
   // Stops the worker and removes every prepared file not taken.
   ~MemberPrefetch();
   MemberPrefetch(const MemberPrefetch&) = delete;
@@ -72,9 +81,15 @@ class MemberPrefetch {
 
   // The run is at job `index` (jobs are reached in order; a job may be
   // passed over). While the worker still decodes it, `dispatch` keeps the
-  // window alive and `progress` is told the job's percent as it grows.
+  // window alive and `progress` is told the job's percent as it grows;
+  // once `stop` says so (a close confirmed meanwhile), it returns at once
+  // and the window thread's own work ahead is given up.
   void Reach(size_t index, const std::function<void()>& dispatch,
-             const std::function<void(int percent)>& progress);
+             const std::function<void(int percent)>& progress,
+             const std::function<bool()>& stop = nullptr);
+  // Job `index` may be decoded ahead: in place (its file is new, and the
+  // transaction removes it when undone) or beside its target.
+  void Plan(size_t index, bool inPlace);
   // The lookup for the run's reader (package::PreparedLookup): the prepared
   // file of the job reached, when it is ready and its target is `target`.
   // It is then the run's.
@@ -102,6 +117,8 @@ class MemberPrefetch {
   std::vector<State> states_;
   std::map<size_t, std::string> files_;  // each ready job's scratch file beside its target
   std::vector<int8_t> percents_;         // how far the decoding of each job is
+  // Per job: 0 not planned yet, 1 beside its target, 2 in place.
+  std::vector<uint8_t> modes_;
   int shown_ = -1;                   // the current job's percent last shown
   package::PackageReader ownReader_;     // the window thread's, for its work ahead
   package::PackageReader workerReader_;  // the worker's

@@ -167,24 +167,13 @@ class ExtractRun {
 
 namespace {
 
-// The scratch file a member is written to beside its target: the same name
-// each time (so a run killed halfway leaves one that the next one clears),
-// passing over names of the package's own members.
-std::string ScratchFor(base::Env& env, const PackageReader::Directory& dir, const DirectoryMember& m,
-                       const std::string& target) {
-  return base::ScratchNameBeside(env, target, [&](const std::string& suffix) {
-    return dir.byKey.count(MaskKey(m.name + suffix)) != 0;
-  });
-}
-
-// Decodes a member into `written` (a new file), gives it the time rule's
-// time (a time that cannot be set leaves the file its own) and closes it;
-// a failure removes it.
+// Decodes a member into `out` (a new file named `written`), gives it the
+// time rule's time (a time that cannot be set leaves the file its own) and
+// closes it; a failure removes it.
 int32_t DecodeToFile(base::Env& env, base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
-                     const std::string& written, const ZipEntryInfo& entry,
-                     const FileTimeRule& timeRule, MemberInput::RefillHook hook,
-                     DecodeBuffers& buffers) {
-  std::unique_ptr<base::WritableFile> out = env.OpenWrite(written);
+                     std::unique_ptr<base::WritableFile> out, const std::string& written,
+                     const ZipEntryInfo& entry, const FileTimeRule& timeRule,
+                     MemberInput::RefillHook hook, DecodeBuffers& buffers) {
   if (!out) return kWriteError;
   int32_t r = Decode(file, data, m, out.get(), std::move(hook), buffers);
   if (r == kOk && timeRule) {
@@ -197,19 +186,20 @@ int32_t DecodeToFile(base::Env& env, base::ReadableFile& file, uint64_t data, co
 }
 
 // Decodes a member into `target`. Only complete and checked content ever
-// lies under the target's name: the member is written beside it under its
-// scratch name, which then takes its place (replacing a file that is
+// lies under the target's name: the member is written beside it under a
+// scratch name of its own (base::CreateScratchBeside: a new file, never one
+// that is there), which then takes its place (replacing a file that is
 // there). Whatever fails, an old file stays as it was and no partial or
-// scratch file is left; a process killed halfway leaves at most the scratch
-// file, which the next extraction of the member clears.
-int32_t WriteMember(base::Env& env, base::ReadableFile& file, const PackageReader::Directory& dir,
-                    uint64_t data, const DirectoryMember& m, const std::string& target,
-                    bool exists, const ZipEntryInfo& entry, const FileTimeRule& timeRule,
-                    ExtractRun& run, DecodeBuffers& buffers) {
+// scratch file is left.
+int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data,
+                    const DirectoryMember& m, const std::string& target, bool exists,
+                    const ZipEntryInfo& entry, const FileTimeRule& timeRule, ExtractRun& run,
+                    DecodeBuffers& buffers) {
   if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
-  const std::string written = ScratchFor(env, dir, m, target);
-  int32_t r = DecodeToFile(env, file, data, m, written, entry, timeRule, run.Hook(m.packedSize),
-                           buffers);
+  std::string written;
+  std::unique_ptr<base::WritableFile> out = base::CreateScratchBeside(env, target, &written);
+  int32_t r = DecodeToFile(env, file, data, m, std::move(out), written, entry, timeRule,
+                           run.Hook(m.packedSize), buffers);
   if (r == kOk && !env.MoveOver(written, target)) {
     env.RemoveFile(written);
     r = kWriteError;
@@ -218,12 +208,35 @@ int32_t WriteMember(base::Env& env, base::ReadableFile& file, const PackageReade
   return r;
 }
 
+// The same through a transaction: the keeper moves an old file aside, and
+// the member is written in place (a new file); a failure removes it, and
+// the keeper puts the old one back.
+int32_t WriteMemberKept(base::Env& env, TargetKeeper& keeper, base::ReadableFile& file,
+                        uint64_t data, const DirectoryMember& m, const std::string& target,
+                        bool exists, const ZipEntryInfo& entry, const FileTimeRule& timeRule,
+                        ExtractRun& run, DecodeBuffers& buffers) {
+  if (!keeper.BeforeWrite(target, exists)) return kWriteError;
+  int32_t r = kOk;
+  if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) {
+    r = kWriteError;
+  } else {
+    r = DecodeToFile(env, file, data, m, env.CreateNew(target), target, entry, timeRule,
+                     run.Hook(m.packedSize), buffers);
+  }
+  if (r != kOk) {
+    keeper.WriteFailed(target);
+    return r;
+  }
+  run.Complete();
+  return r;
+}
+
 }  // namespace
 
 int32_t PackageReader::PrepareMember(const std::string& path, const std::string& name,
                                      const std::string& target,
                                      const std::function<bool(int percent)>& keepGoing,
-                                     std::string* written) {
+                                     std::string* written, bool inPlace) {
   written->clear();
   OpenPackage pkg;
   if (int32_t r = Open(path, &pkg)) return r;
@@ -245,8 +258,11 @@ int32_t PackageReader::PrepareMember(const std::string& path, const std::string&
   };
   ZipEntryInfo entry{};
   dir.Fill(&entry, target, *m);
-  const std::string file = ScratchFor(env_, dir, *m, target);
-  const int32_t r = DecodeToFile(env_, *pkg.file, data, *m, file, entry, fileTimeRule_, hook, *buffers);
+  std::string file = target;
+  std::unique_ptr<base::WritableFile> out =
+      inPlace ? env_.CreateNew(target) : base::CreateScratchBeside(env_, target, &file);
+  const int32_t r =
+      DecodeToFile(env_, *pkg.file, data, *m, std::move(out), file, entry, fileTimeRule_, hook, *buffers);
   if (r == kOk) *written = file;
   return r;
 }
@@ -302,13 +318,29 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
       // One look at the destination serves the before-extract question and
       // the way the file is written.
       uint32_t attributes = 0;
-      if (const bool exists = env_.GetAttributes(target, &attributes);
+      // Content prepared in place (a new file the keeper recorded) is the
+      // member's already.
+      const bool inPlace = ready && prepared == target;
+      if (inPlace) {
+        run.Complete();
+      } else if (const bool exists = env_.GetAttributes(target, &attributes);
                  before && exists && !(attributes & base::kAttrDirectory) && !before(entry)) {
         skipped = true;
         if (ready) env_.RemoveFile(prepared);
       } else if (ready) {
-        // Checked content beside the destination takes its place.
-        if (!env_.MoveOver(prepared, target)) {
+        // Checked content beside the destination takes its place (through
+        // the keeper: the old file moved aside first).
+        bool placed;
+        if (keeper_) {
+          placed = keeper_->BeforeWrite(target, exists);
+          if (placed && !env_.RenameFile(prepared, target)) {
+            if (exists) keeper_->WriteFailed(target);  // the old file comes back
+            placed = false;
+          }
+        } else {
+          placed = env_.MoveOver(prepared, target);
+        }
+        if (!placed) {
           env_.RemoveFile(prepared);
           r = kWriteError;
         } else {
@@ -318,8 +350,10 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
         uint64_t data = 0;
         r = LocateData(file, m, &data);
         if (r == kOk) {
-          r = WriteMember(env_, file, dir, data, m, target, exists, entry, fileTimeRule_, run,
-                          *buffers);
+          r = keeper_ ? WriteMemberKept(env_, *keeper_, file, data, m, target, exists, entry,
+                                        fileTimeRule_, run, *buffers)
+                      : WriteMember(env_, file, data, m, target, exists, entry, fileTimeRule_, run,
+                                    *buffers);
         }
       }
     }

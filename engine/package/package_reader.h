@@ -115,6 +115,21 @@ using FileTimeRule = std::function<std::optional<base::FileTime>(const ZipEntryI
 // place if the before-extract question lets it (else it is removed).
 using PreparedLookup = std::function<bool(const std::string& target, std::string* file)>;
 
+// A transaction that takes part in writing file members (the copy run's,
+// engine/copy/transaction.h). With one, ExtractMember writes a member in
+// place: the keeper first moves a file that is there aside, and puts it
+// back when the member fails.
+class TargetKeeper {
+ public:
+  virtual ~TargetKeeper() = default;
+  // Before a file member is written at `target` (a file is there when
+  // `exists`, and the before-extract callback let it be replaced). False:
+  // the member fails with kWriteError, and nothing was changed.
+  virtual bool BeforeWrite(const std::string& target, bool exists) = 0;
+  // The member failed after BeforeWrite; its partial file is gone.
+  virtual void WriteFailed(const std::string& target) = 0;
+};
+
 // The window side of an extraction. The reader calls it while it decodes:
 // at every 4096-byte refill of its input and once before each member.
 class ExtractHost {
@@ -227,10 +242,16 @@ class PackageReader {
   // told the member's percent at every refill: false stops the decoding
   // (kAborted). Nothing is reported to a window: another thread may use
   // it, with its own reader.
+  // With `inPlace`, the file is `target` itself, made new (it must not
+  // exist): for a file the keeper has recorded as new.
   int32_t PrepareMember(const std::string& path, const std::string& name, const std::string& target,
-                        const std::function<bool(int percent)>& keepGoing, std::string* written);
+                        const std::function<bool(int percent)>& keepGoing, std::string* written,
+                        bool inPlace = false);
   // Where ExtractMember looks for prepared content (none by default).
   void SetPreparedLookup(PreparedLookup lookup) { preparedLookup_ = std::move(lookup); }
+  // The transaction ExtractMember writes through (none by default: a
+  // member goes beside its target and then takes its place).
+  void SetTargetKeeper(TargetKeeper* keeper) { keeper_ = keeper; }
 
   // The parsed central directory, and the package file itself, are kept
   // between calls on the same, unchanged package; this drops them.
@@ -256,6 +277,7 @@ class PackageReader {
   std::shared_ptr<base::ReadableFile> cacheFile_;
   FileTimeRule fileTimeRule_;
   PreparedLookup preparedLookup_;
+  TargetKeeper* keeper_ = nullptr;
   std::unique_ptr<DecodeBuffers> spareBuffers_;
   std::string cachePath_;
   // The extraction in progress: its token and when it last dispatched

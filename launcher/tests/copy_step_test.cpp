@@ -73,6 +73,7 @@ class CopyStepTest : public ::testing::Test {
     ui::ResetTerminated();
     env_.skipSleeps = true;
     env_.tempPath = dir_ / "temp\\";
+    env_.localDataPath = dir_ / "data\\";  // the journals
     env_.CreateDir(dir_ / "temp");
     // The sample product's distribution, as mkdist makes it.
     mkdist::Options o;
@@ -173,37 +174,38 @@ TEST_F(CopyStepTest, CloseConfirmedDuringTheCopy) {
   });
   EXPECT_EQ(RunSetupWith(wizard), kExitAbandoned);
   EXPECT_TRUE(abort.Done());
-  // The member being copied when the close came, and nothing after it.
-  EXPECT_EQ(FilesUnder(env_, dir_ / "Общая\\").size(), 1u);
+  // An abandoned install leaves nothing: no file, no folder, no journal.
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "Общая"));
   EXPECT_FALSE(env_.DirectoryExists(dir_ / "Пользователь"));
+  EXPECT_TRUE(FilesUnder(env_, dir_ / "data\\").empty());
   EXPECT_TRUE(messages_.Boxes().empty());
 }
 
-TEST_F(CopyStepTest, UnreadableDatabaseStopsTheRunUnfinished) {
+// A database file that cannot be read is a copy failure: the stop box,
+// then the run ends as a failed one, attended or not (no window is left
+// waiting for a close that an unattended run never makes).
+TEST_F(CopyStepTest, UnreadableDatabaseEndsTheRunAsFailed) {
   env_.Fail(testing_support::Op::kRead, "Bases\\2025");
-  auto* wizard = new AnswersWizard;
-  // After the stop box the progress window stays, refusing to close; the
-  // user leaves through the main window.
-  HWND progress = nullptr;
-  bool refused = false;
+  // Were the run left waiting, a close of the main window after the box
+  // would end it as abandoned (and the test does not hang).
   OnWindow abort("Выход из программы установки", [](HWND confirm) {
     testing_support::ClickButton(testing_support::FindChild(confirm, "Прервать", L"Button"));
   });
   messages_.onShow = [&](const ScriptedMessages::Box&) {
-    progress = testing_support::FindTopWindow("Копирование файлов...");
-    ::SendMessageW(progress, WM_CLOSE, 0, 0);
-    refused = ::IsWindowVisible(progress);
-    ::PostMessageW(::GetWindow(progress, GW_OWNER), WM_CLOSE, 0, 0);
+    HWND progress = testing_support::FindTopWindow("Копирование файлов...");
+    if (progress) ::PostMessageW(::GetWindow(progress, GW_OWNER), WM_CLOSE, 0, 0);
   };
-  EXPECT_EQ(RunSetupWith(wizard), kExitAbandoned);
+  EXPECT_EQ(RunSetupWith(new AnswersWizard), kExitFatal);
+  EXPECT_FALSE(abort.Done());
   ASSERT_EQ(messages_.Boxes().size(), 1u);
   EXPECT_EQ(messages_.Boxes()[0].text,
             "Ошибка чтения файла " + (dir_ / "dist\\Bases\\2025_1кв.dbf") +
                 ". Вероятно файл поврежден.");
   EXPECT_EQ(messages_.Boxes()[0].icon, base::MsgIcon::kStop);
-  EXPECT_NE(progress, nullptr);
-  EXPECT_TRUE(refused);
-  EXPECT_FALSE(env_.FileExists(dir_ / "Пользователь\\tevra.cmn"));  // no final window
+  EXPECT_EQ(testing_support::FindTopWindow("Копирование файлов..."), nullptr);
+  // A failed install leaves nothing either.
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "Общая"));
+  EXPECT_FALSE(env_.DirectoryExists(dir_ / "Пользователь"));
 }
 
 // The same under /quiet: nobody would close the window left, so the stop

@@ -115,8 +115,8 @@ const std::vector<Item> kSound = {
 };
 
 // Each damaged or hostile package ends the unattended run with its
-// message and exit code 2, and no member reaches the chosen folders.
-// (The wizard has made the folders themselves by then; they stay empty.)
+// message and exit code 2, and no member stays in the chosen folders (the
+// folders the wizard made for the run go as well).
 TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
   const std::string package = dir_ / "dist\\_setup.dat";
   const std::string damaged =
@@ -194,10 +194,10 @@ TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
        {{"Common\\ab.txt", "ab"}, {"Common\\a?.txt", "q"}, {"User\\c.txt", "c"}},
        nullptr, damaged, {}},
       // Damage inside a member's data shows only when it is decoded: the
-      // members before it are installed, the damaged one leaves nothing.
+      // run fails there, and what it had installed before is undone.
       {"a data byte flipped", kSound,
        [](std::string* z) { (*z)[LayoutOf(*z).data[1] + 10] ^= 0x01; },
-       "Ошибка при копировании файла (Common\\Bin\\b.dll)." + std::string(kSuffix), {"a.txt"}},
+       "Ошибка при копировании файла (Common\\Bin\\b.dll)." + std::string(kSuffix), {}},
   };
   int n = 0;
   for (const auto& c : kCases) {
@@ -213,6 +213,7 @@ TEST_F(SetupExe, DamagedAndHostilePackagesStopBeforeWriting) {
     EXPECT_EQ(WaitExit(), 2u);
     EXPECT_EQ(FilesUnder(common), c.left);
     EXPECT_EQ(FilesUnder(user), std::vector<std::string>{});
+    EXPECT_FALSE(base::Env::Default().DirectoryExists(user));
     // Where the climbing names lead.
     EXPECT_FALSE(base::Env::Default().FileExists(dir_ / "escaped.txt"));
     EXPECT_FALSE(base::Env::Default().FileExists("C:\\escaped.txt"));
@@ -289,9 +290,9 @@ TEST_F(SetupExe, AKilledCopyCompletesWhenStartedAgain) {
   EXPECT_TRUE(AllZeros(user + "Big\\zero.bin", kZero));
 }
 
-// A close request confirmed while a member is written: that member is
-// finished, nothing after it is installed, the post-install run does not
-// happen, and the exit code is 1.
+// A close request confirmed while a member is written: the exit code is 1,
+// and the install leaves nothing: no file, not the folders the wizard made
+// for it, no journal.
 TEST_F(SetupExe, CloseConfirmedDuringTheCopyExitsWithOne) {
   WritePackage(dir_ / "dist\\_setup.dat", KillPackage());
   const std::string common = dir_ / "Common\\", user = dir_ / "User\\";
@@ -304,13 +305,90 @@ TEST_F(SetupExe, CloseConfirmedDuringTheCopyExitsWithOne) {
   EXPECT_NE(AnswerBox("Выход из программы установки", "Прервать"), "<no box>");
   EXPECT_EQ(WaitExit(60000), 1u);
 
-  EXPECT_EQ(FilesUnder(common), (std::vector<std::string>{"Big\\big.bin", "Profiles\\Profiles.ini",
-                                                          "Profiles\\Profiles.~mp", "first.txt"}));
-  EXPECT_TRUE(AllZeros(common + "Big\\big.bin", kBig));
-  // No member after it, and no profile store: the post-install run did
-  // not happen.
-  EXPECT_EQ(FilesUnder(user), std::vector<std::string>{"c.txt"});
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(common));
+  EXPECT_FALSE(base::Env::Default().DirectoryExists(user));
+  EXPECT_TRUE(FilesUnder(dir_ / "data\\").empty());
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// ---- an upgrade killed, the trees restored by the next start ---------------------
+
+// Every file under a folder with its size, CRC-32, time and attributes;
+// every folder.
+std::vector<std::string> TreeState(const std::string& root) {
+  std::vector<std::string> out;
+  for (const std::string& f : FilesUnder(root, "", true)) {
+    if (f.back() == '\\') {
+      out.push_back(f);
+      continue;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    ::GetFileAttributesExW(base::Wide(root + f).c_str(), GetFileExInfoStandard, &d);
+    const std::string data = ReadAll(root + f);
+    char line[160];
+    std::snprintf(line, sizeof line, " %zu %08x %08lx%08lx %lx", data.size(),
+                  static_cast<unsigned>(package::testing_package::Crc(data)), d.ftLastWriteTime.dwHighDateTime,
+                  d.ftLastWriteTime.dwLowDateTime, d.dwFileAttributes);
+    out.push_back(f + line);
+  }
+  return out;
+}
+
+// The product of KillPackage installed, then an upgrade of it (members
+// changed, new ones, a bigger big member) killed at points of its copy
+// run, round after round; each time a new start of the installer, closed
+// at its first page, finds the unfinished transaction and restores the
+// trees: every file's bytes, time and attributes, no file or folder more.
+// SETUP_KILL_ROUNDS sets the rounds (make robust runs many).
+TEST_F(SetupExe, AKilledUpgradeIsUndoneByTheNextStart) {
+  const std::string common = dir_ / "Common\\", user = dir_ / "User\\";
+  PackageSpec first{{{"Common\\first.txt", "first"}, {"Common\\Bin\\a.exe", Text(50000, "a1")},
+                     {"User\\c.txt", "user c"}},
+                    {{"Common\\Big\\big.bin", 24u << 20}}};
+  for (Item& it : ProfileMembers()) first.items.push_back(std::move(it));
+  WritePackage(dir_ / "dist\\_setup.dat", first);
+  Start(Auto(common, user));
+  ASSERT_EQ(WaitExit(120000), 0u);
+  const std::vector<std::string> commonBefore = TreeState(common), userBefore = TreeState(user);
+
+  PackageSpec upgrade{{{"Common\\first.txt", "first, again"},
+                       {"Common\\Bin\\a.exe", Text(60000, "a2")},
+                       {"Common\\Bin\\new.dll", Text(30000, "n")},
+                       {"Common\\Новая\\x.txt", "x"},
+                       {"User\\c.txt", "user c, again"},
+                       {"User\\Docs\\d.txt", Text(3000, "d")}},
+                      {{"Common\\Big\\big.bin", 2 * kBig}, {"User\\Big\\zero.bin", 8u << 20}}};
+  for (Item& it : ProfileMembers()) upgrade.items.push_back(std::move(it));
+  WritePackage(dir_ / "dist\\_setup.dat", upgrade);
+
+  const char* roundsText = std::getenv("SETUP_KILL_ROUNDS");
+  const int rounds = roundsText ? std::atoi(roundsText) : 12;
+  uint32_t seed = 12345;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Start(Auto(common, user));
+    // The copy run has begun (its journal is there); then a while longer.
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return !FilesUnder(dir_ / "data\\").empty() || ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; },
+        60000));
+    seed = seed * 1103515245 + 12345;
+    ::Sleep((seed >> 16) % 300);
+    ASSERT_FALSE(FilesUnder(dir_ / "data\\").empty()) << "the copy run ended before it was killed";
+    Kill();
+
+    // The next start: restored before its first page, which is closed.
+    Start("");
+    HWND wizard = WaitWindow("Добро пожаловать", 60000);
+    ASSERT_NE(wizard, nullptr);
+    ::PostMessageW(wizard, WM_CLOSE, 0, 0);
+    EXPECT_NE(AnswerBox("Выход из программы установки", "Прервать"), "<no box>");
+    EXPECT_EQ(WaitExit(60000), 1u);
+
+    EXPECT_EQ(TreeState(common), commonBefore);
+    EXPECT_EQ(TreeState(user), userBefore);
+    EXPECT_TRUE(FilesUnder(dir_ / "data\\").empty());
+    if (::testing::Test::HasFailure()) break;
+  }
 }
 
 // ---- heavy cases, run by `make robust` ------------------------------------------
@@ -393,7 +471,7 @@ TEST_F(SetupExeHeavy, DISABLED_TwoGigabytesOfZeros) {
 // (the wizard's check passes) but not by the volume's blocks, and a member
 // that replaces a file runs out of space. The run stops with that member's
 // message; the file it was to replace and the files after it are the old
-// ones, and nothing is left beside them.
+// ones, the new files before it are gone, and nothing is left beside them.
 TEST_F(SetupExeHeavy, DISABLED_DiskFullOnASmallVolume) {
   const char* volume = std::getenv("ROBUST_SMALL_VOLUME");
   ASSERT_TRUE(volume && *volume) << "ROBUST_SMALL_VOLUME names no volume (make robust maps one)";
@@ -420,9 +498,10 @@ TEST_F(SetupExeHeavy, DISABLED_DiskFullOnASmallVolume) {
   EXPECT_EQ(WaitExit(60000), 2u);
   EXPECT_EQ(ReadAll(common + "Many\\big.dat"), "old big");
   for (int i = 0; i < 400; ++i) EXPECT_EQ(ReadAll(common + "Many\\f" + std::to_string(i) + ".txt"), "old");
-  for (int i = 0; i < 90; ++i) EXPECT_EQ(ReadAll(common + "New\\g" + std::to_string(i) + ".txt"), "new");
+  // The new files went with the rest of the failed run.
+  EXPECT_FALSE(env.DirectoryExists(common + "New"));
   for (const std::string& f : FilesUnder(common)) EXPECT_EQ(f.find(".~"), std::string::npos) << f;
-  EXPECT_EQ(FilesUnder(common).size(), 491u);
+  EXPECT_EQ(FilesUnder(common).size(), 401u);
   EXPECT_TRUE(TempIsEmpty());
   base::DeleteFolderTree(env, common);
 }

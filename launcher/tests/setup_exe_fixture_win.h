@@ -63,15 +63,18 @@ class SetupExe : public ::testing::Test {
     if (pi_.hProcess) WaitExit(0);
   }
 
-  // Starts the installer with its TEMP in the test's folder (this
-  // process keeps its own).
+  // Starts the installer with its TEMP and its local data folder (the
+  // journals of its copy runs) in the test's folder (this process keeps
+  // its own).
   void Start(const std::string& params) {
-    std::wstring temp = base::Wide(dir_ / "temp");
-    wchar_t oldTemp[MAX_PATH] = L"", oldTmp[MAX_PATH] = L"";
+    std::wstring temp = base::Wide(dir_ / "temp"), data = base::Wide(dir_ / "data");
+    wchar_t oldTemp[MAX_PATH] = L"", oldTmp[MAX_PATH] = L"", oldData[MAX_PATH] = L"";
     DWORD hadTemp = ::GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
     DWORD hadTmp = ::GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+    DWORD hadData = ::GetEnvironmentVariableW(L"LOCALAPPDATA", oldData, MAX_PATH);
     ::SetEnvironmentVariableW(L"TEMP", temp.c_str());
     ::SetEnvironmentVariableW(L"TMP", temp.c_str());
+    ::SetEnvironmentVariableW(L"LOCALAPPDATA", data.c_str());
     std::wstring cmd = base::Wide("\"" + (dir_ / "dist\\setup.exe") + "\" " + params);
     STARTUPINFOW si{};
     si.cb = sizeof(si);
@@ -79,6 +82,7 @@ class SetupExe : public ::testing::Test {
                                     nullptr, &si, &pi_);
     ::SetEnvironmentVariableW(L"TEMP", hadTemp ? oldTemp : nullptr);
     ::SetEnvironmentVariableW(L"TMP", hadTmp ? oldTmp : nullptr);
+    ::SetEnvironmentVariableW(L"LOCALAPPDATA", hadData ? oldData : nullptr);
     ASSERT_TRUE(started);
     ::CloseHandle(pi_.hThread);
     peakWorkingSet_ = peakPrivate_ = 0;

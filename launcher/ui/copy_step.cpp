@@ -10,6 +10,9 @@ void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
   // Members are decoded ahead on a second thread: the system's files are
   // safe to use from two.
   form_->Copy().SetPrefetch(true);
+  // A transaction: a run that does not complete leaves the folders as they
+  // were.
+  form_->Copy().SetJournalFolder(engine::JournalFolder(platform_.env));
   bool finished = false;
   try {
     form_->Prepare();
@@ -19,11 +22,12 @@ void CopyRunStep::Run(base::TSetupRun& run, RunHost& host) {
     Fatal(host, e.Message());
     return;
   } catch (const base::EError& e) {
-    // A database file: shown as the top-level error handler shows a
-    // failure; the run stops, and the unfinished window stays.
+    // A database file that cannot be copied: a copy failure like any
+    // other, shown in the stop box the top-level error handler shows; then
+    // the run ends as a failed one.
     base::ShowStop(platform_.messages, e.Message());
-    // In a quiet run nobody would close that window: the run ends.
-    if (run.Quiet) host.EndFatal();
+    form_.reset();
+    host.EndFatal();
     return;
   }
   if (!finished) {

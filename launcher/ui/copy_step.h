@@ -14,9 +14,9 @@ class CopyRunStep : public CopyStep {
   explicit CopyRunStep(RunPlatform& platform) : platform_(platform) {}
   // Creates the progress window owned by the main window and prepares the
   // package, shows the window and runs the copy run. A fatal failure shows
-  // its error box and ends the run (host.EndFatal); a database file that
-  // cannot be copied is shown as the stop box and leaves the window open,
-  // unfinished; a confirmed close ends the run after the current member; a
+  // its error box and ends the run (host.EndFatal); so does a database
+  // file that cannot be copied, with the stop box; a confirmed close ends
+  // the run after the current member; a
   // finished run closes the window and hands over (host.CopyFinished).
   void Run(base::TSetupRun& run, RunHost& host) override;
 

@@ -2,6 +2,8 @@
 
 #include "base/messages.h"
 #include "base/strings.h"
+#include "components/ui/wait_form.h"
+#include "engine/copy/transaction.h"
 #include "launcher/setup_description.h"
 #include "launcher/ui/close_confirm_form.h"
 
@@ -206,8 +208,19 @@ void TMainForm::OnClose() {
   ui::Terminate(ExitCodeNow());
 }
 
+void RestoreUnfinishedInstallations(RunPlatform& platform) {
+  bool shown = false;
+  engine::RecoverUnfinishedRuns(platform.env, engine::JournalFolder(platform.env), platform.log, [&] {
+    components::TTevraWaitSmallForm::Show(
+        "Предыдущая установка не была завершена. Идет восстановление файлов...", platform.messages);
+    shown = true;
+  });
+  if (shown) components::TTevraWaitSmallForm::Hide();
+}
+
 int RunSetup(RunPlatform& platform, const std::string& exePath,
              const std::vector<std::string>& params, RunSteps steps, RunOptions options) {
+  RestoreUnfinishedInstallations(platform);
   TMainForm form(platform, exePath, params, std::move(steps), std::move(options));
   try {
     form.CreateForm();

@@ -94,8 +94,14 @@ class TMainForm : public ui::Form, public RunHost {
 // failure in its handlers is shown through `messages`.
 bool ConfirmResume(HWND owner, base::MessageService& messages);
 
+// Before anything else of a run: the copy runs that a killed or powered-off
+// installer left unfinished are undone (engine/copy/transaction.h), with
+// the wait window up meanwhile.
+void RestoreUnfinishedInstallations(RunPlatform& platform);
+
 // The whole run: main window, message loop, exit code. Start-up failures
-// are shown as error boxes and end it with kExitFatal.
+// are shown as error boxes and end it with kExitFatal; unfinished
+// installations are restored first.
 int RunSetup(RunPlatform& platform, const std::string& exePath,
              const std::vector<std::string>& params, RunSteps steps, RunOptions options = {});
 

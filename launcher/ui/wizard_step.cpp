@@ -29,8 +29,11 @@ void WizardRun::Show(base::TSetupRun& run, RunHost& host) {
   };
   // The window is gone by now; the object stays until the run ends, as a
   // handler of its button may still be on the stack.
-  form_->OnFinished = [this, &host] {
+  form_->OnFinished = [this, &run, &host] {
     finished_ = true;
+    // What an abandoned or failed copy run removes again, as Back does.
+    run.WizardFolders = form_->Model().CommonCreatedFolders();
+    for (const std::string& f : form_->Model().UserCreatedFolders()) run.WizardFolders.push_back(f);
     host.WizardFinished();
   };
   form_->ShowForm();

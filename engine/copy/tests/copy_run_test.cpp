@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "base/strings.h"
 #include "base/testing/fault_env.h"
@@ -36,6 +40,17 @@ const std::vector<Member> kPackage = {
     {"Other\\d.txt", "outside"},
     {"User\\Bin\\_setup.dir", "[Directory]\r\nDescription=Программы\r\n"},
 };
+
+// The package with the CRC-32 of one member wrong in both its records (the
+// local header: 30 bytes before its name, the CRC at 14; the central one:
+// 46 bytes, at 16), so that its structure holds and the member fails only
+// when it is decoded.
+std::string WithDamagedMember(std::string zip, const std::string& name) {
+  const size_t local = zip.find(name), central = zip.rfind(name);
+  zip[local - 30 + 14] ^= 0x55;
+  zip[central - 46 + 16] ^= 0x55;
+  return zip;
+}
 
 // Every run of this fixture goes both ways: on the window thread alone,
 // and with the members decoded ahead on a second thread.
@@ -297,15 +312,7 @@ TEST_P(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     Layout l;
     std::string zip = testing_copy::BuildPackage(
         {{"Common\\a.txt", "new a"}, {"Common\\Bin\\b.dll", big}, {"User\\c.txt", "new c"}});
-    if (c.damaged) {
-      // The CRC-32 of b.dll in both its records (the local header: 30
-      // bytes before its name, the CRC at 14; the central one: 46 bytes,
-      // at 16), so that the package's structure holds and the member
-      // fails only when it is decoded.
-      const size_t local = zip.find("Common\\Bin\\b.dll"), central = zip.rfind("Common\\Bin\\b.dll");
-      zip[local - 30 + 14] ^= 0x55;
-      zip[central - 46 + 16] ^= 0x55;
-    }
+    if (c.damaged) zip = WithDamagedMember(zip, "Common\\Bin\\b.dll");
     l.dir.Write("dist\\_setup.dat", zip);
     l.dir.Write("common\\Bin\\b.dll", "old b");
     l.dir.Write("user\\c.txt", "old c");
@@ -328,6 +335,116 @@ TEST_P(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     EXPECT_EQ(l.Read(l.User() + "c.txt"), "old c");
     EXPECT_FALSE(copy.Finished());
   }
+}
+
+// The index companions of a table go only once the new table is in place,
+// never the member's own file, and never a companion this run installed.
+TEST_P(CopyRunTest, CompanionsGoOnlyWithTheirReplacedTable) {
+  const struct {
+    const char* name;
+    std::vector<Member> members;
+    const char* damaged;  // a member whose decoding fails, or null
+    std::vector<std::pair<const char*, const char*>> expected;  // file, content
+  } kCases[] = {
+      {"an index member that fails keeps its own old file",
+       {{"Common\\t.nsx", "new index"}, {"User\\u.txt", "u"}}, "Common\\t.nsx",
+       {{"t.dbf", "old table"}, {"t.nsx", "old index"}, {"t.ia", "old ia"}}},
+      {"a table that fails keeps its companions",
+       {{"Common\\t.dbf", "new table"}, {"User\\u.txt", "u"}}, "Common\\t.dbf",
+       {{"t.dbf", "old table"}, {"t.nsx", "old index"}, {"t.ia", "old ia"}}},
+      {"an index installed before its table stays",
+       {{"Common\\t.nsx", "new index"}, {"Common\\t.dbf", "new table"}, {"User\\u.txt", "u"}}, nullptr,
+       {{"t.dbf", "new table"}, {"t.nsx", "new index"}, {"t.ia", "<missing>"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Layout l;
+    std::string zip = testing_copy::BuildPackage(c.members);
+    if (c.damaged) zip = WithDamagedMember(zip, c.damaged);
+    l.dir.Write("dist\\_setup.dat", zip);
+    l.dir.Write("common\\t.dbf", "old table");
+    l.dir.Write("common\\t.nsx", "old index");
+    l.dir.Write("common\\t.ia", "old ia");
+    RecordingView view;
+    package::PackageReader reader(env_);
+    TCopyRun copy(l.run, env_, reader, view, log_);
+    copy.SetPrefetch(GetParam());
+    copy.Prepare();
+    std::string message;
+    try {
+      copy.Run();
+    } catch (const ECopyFatal& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.damaged ? base::Format("Ошибка при копировании файла (%s).", {c.damaged}) + kSuffix
+                                 : std::string());
+    for (const auto& [file, content] : c.expected) EXPECT_EQ(l.Read(l.Common() + file), content) << file;
+  }
+}
+
+// The common and the user folder are one (or one lies in the other): two
+// members name one file. The run applies them in its order, each by its
+// own rules, whether or not members are decoded ahead.
+TEST_P(CopyRunTest, TwoMembersOfOneFileAreAppliedInOrder) {
+  const struct {
+    const char* name;
+    const char* userFolder;  // under the common folder ("" = the same)
+    std::vector<Member> members;
+    const char* expected;
+  } kCases[] = {
+      {"one folder", "",
+       {{"Common\\a.txt", "common a"}, {"Common\\b.txt", "b"}, {"User\\a.txt", "user a"}}, "user a"},
+      {"one folder, the user's member kept",
+       "",
+       {{"Common\\a.txt", "common a"}, {"Common\\b.txt", "b"}, {"User\\_setup.dir", "[a.txt]\r\nOverride=Never\r\n"},
+        {"User\\a.txt", "user a"}},
+       "common a"},
+      {"the user folder inside the common one", "Usr\\",
+       {{"Common\\Usr\\a.txt", "common a"}, {"Common\\b.txt", "b"}, {"User\\a.txt", "user a"}}, "user a"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Layout l;
+    l.WritePackage(c.members);
+    l.run.SetupAnswers.UserPath = l.Common() + c.userFolder;
+    const std::string file = l.run.SetupAnswers.UserPath + "a.txt";
+    // The folders exist, so that members may be decoded ahead from the
+    // start.
+    l.dir.Write(std::string("common\\") + c.userFolder + "keep.txt", "k");
+    RecordingView view;
+    package::PackageReader reader(env_);
+    TCopyRun copy(l.run, env_, reader, view, log_);
+    copy.SetPrefetch(GetParam());
+    copy.Prepare();
+    std::string message;
+    try {
+      EXPECT_TRUE(copy.Run());
+    } catch (const ECopyFatal& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(l.Read(file), c.expected);
+    EXPECT_EQ(l.Files(l.Common()).size(), 3u);  // a.txt, b.txt, keep.txt: nothing beside them
+  }
+}
+
+// Files of the user's that happen to be named like scratch files beside a
+// file the run replaces, in the package's folders and the databases' one,
+// are never touched.
+TEST_P(CopyRunTest, FilesNamedLikeScratchFilesAreNotTheRuns) {
+  l_.WritePackage({{"Common\\tarnel.exe", "new exe"}, {"User\\c.txt", "new c"}});
+  l_.dir.Write("dist\\Bases\\2024.dbf", "base");
+  const std::vector<std::string> own = {"common\\tarnel.exe.~0", "common\\tarnel.exe.~1",
+                                        "common\\tarnel.exe.~st0",
+                                        "common\\Journals\\Zev32\\Bases\\2024.dbf.~0"};
+  for (const std::string& f : own) l_.dir.Write(f, "the user's " + f);
+  l_.dir.Write("common\\tarnel.exe", "old exe");
+  l_.dir.Write("common\\Journals\\Zev32\\Bases\\2024.dbf", "old base");
+  ASSERT_EQ(PrepareAndRun(), "");
+  EXPECT_EQ(l_.Read(l_.Common() + "tarnel.exe"), "new exe");
+  EXPECT_EQ(l_.Read(l_.Common() + "Journals\\Zev32\\Bases\\2024.dbf"), "base");
+  for (const std::string& f : own) EXPECT_EQ(l_.Read(l_.dir / f), "the user's " + f);
+  EXPECT_EQ(l_.Files(l_.Common()).size(), 6u);
 }
 
 TEST_P(CopyRunTest, QuarterlyDatabases) {
@@ -437,6 +554,56 @@ TEST_P(CopyRunTest, CloseConfirmedStopsAfterTheCurrentMember) {
   EXPECT_EQ(l_.Files(l_.Common()), std::vector<std::string>{"a.txt"});
   EXPECT_TRUE(l_.Files(l_.User()).empty());
   EXPECT_EQ(copy_->Done(), 1);
+}
+
+// A close confirmed while the run waits for the worker to finish the next
+// member: the run stops there, without waiting for that member or
+// installing it.
+TEST_P(CopyRunTest, CloseConfirmedWhileWaitingForAMemberDecodedAhead) {
+  if (!GetParam()) GTEST_SKIP() << "members decoded ahead only";
+  // b.bin does not pack: its decoding polls often, and writes ten blocks.
+  std::string b(320000, '\0');
+  uint32_t x = 1;
+  for (char& c : b) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  l_.WritePackage({{"Common\\a.txt", "a"}, {"Common\\b.bin", b}, {"User\\c.txt", "c"}});
+  l_.dir.Write("common\\keep.txt", "k");  // a folder that exists: b.bin is decoded ahead
+  // The worker is held at its first block of b.bin until the close is
+  // confirmed, then writes slowly; the run writes a.txt only once the
+  // worker is held (each wait a few seconds at most).
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, closed = false;
+  int blocks = 0;
+  env_.onCall = [&](Op op, const std::string& path) {
+    if (op != Op::kWrite) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (path.find("b.bin") != std::string::npos) {
+      ++blocks;
+      held = true;
+      changed.notify_all();
+      if (!changed.wait_for(lock, std::chrono::seconds(5), [&] { return closed; })) return;
+      lock.unlock();
+      if (blocks > 1) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } else if (path.find("a.txt") != std::string::npos) {
+      changed.wait_for(lock, std::chrono::seconds(5), [&] { return held; });
+    }
+  };
+  // The close arrives once a.txt is in and the run waits for b.bin.
+  view_.onDispatch = [&] {
+    if (log_.lines.size() < 2 || l_.run.CloseConfirmed) return;
+    l_.run.CloseConfirmed = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    closed = true;
+    changed.notify_all();
+  };
+  bool finished = true;
+  ASSERT_EQ(PrepareAndRun(&finished), "");
+  env_.onCall = nullptr;
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(l_.Files(l_.Common()), (std::vector<std::string>{"a.txt", "keep.txt"}));
+  EXPECT_EQ(copy_->Done(), 1);
+  // The run did not wait for b.bin: its decoding was given up.
+  EXPECT_LT(blocks, 5);
 }
 
 TEST_P(CopyRunTest, ProgressValues) {

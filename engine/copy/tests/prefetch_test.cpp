@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/strings.h"
 #include "base/testing/fault_env.h"
 #include "engine/copy/tests/copy_test_support.h"
 
@@ -45,11 +46,27 @@ class PrefetchTest : public ::testing::Test {
     ASSERT_EQ(p.Prepared(), n);
   }
 
+  // A scratch file beside `name`: "<name>.~st" and eight hex digits.
+  static bool IsScratchOf(const std::string& path, const std::string& name) {
+    const std::string file = base::ExtractFileName(path);
+    return file.size() == name.size() + 12 && file.compare(0, name.size() + 4, name + ".~st") == 0 &&
+           file.find_first_not_of("0123456789abcdef", name.size() + 4) == std::string::npos;
+  }
+
+  // The files in "out", a scratch file shown as "<name>.~".
   std::vector<std::string> Files() {
     std::vector<base::DirEntry> entries;
     env_.ListDir(dir_ / "out", &entries);
     std::vector<std::string> names;
-    for (const base::DirEntry& e : entries) names.push_back(e.name);
+    for (const base::DirEntry& e : entries) {
+      const size_t at = e.name.find(".~");
+      if (at != std::string::npos) {
+        EXPECT_TRUE(IsScratchOf(e.name, e.name.substr(0, at))) << e.name;
+        names.push_back(e.name.substr(0, at + 2));
+      } else {
+        names.push_back(e.name);
+      }
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -79,6 +96,39 @@ TEST(PrefetchJobsTest, TargetsAndTheRunsOwn) {
   EXPECT_TRUE(jobs.RunsOwn(4));
 }
 
+// Two members with one file (the common and the user folder are one): the
+// later one is never decoded ahead; the run applies it after the earlier
+// one, and no member's content waits under the other's name.
+TEST(PrefetchJobsTest, AFileThatAnEarlierMemberWritesIsTheRunsOwn) {
+  PrefetchJobs jobs({"C:\\T\\", "c:\\t\\", "C:\\T\\Usr\\"});
+  jobs.Add("Common\\a.txt", 0);
+  jobs.Add("Common\\b.txt", 0);
+  jobs.Add("User\\A.TXT", 1);    // the same file
+  jobs.Add("User\\b.txt.", 2);   // another file
+  jobs.Add("Common\\Usr\\B.txt", 0);  // the previous one: Windows drops the trailing dot
+  EXPECT_FALSE(jobs.RunsOwn(0));
+  EXPECT_FALSE(jobs.RunsOwn(1));
+  EXPECT_TRUE(jobs.RunsOwn(2));
+  EXPECT_FALSE(jobs.RunsOwn(3));
+  EXPECT_TRUE(jobs.RunsOwn(4));
+}
+
+TEST_F(PrefetchTest, AFileThatAnEarlierMemberWritesIsNotDecodedAhead) {
+  dir_.Write("_setup.dat", testing_copy::BuildPackage({{"Common\\a.txt", "common a"},
+                                                       {"Common\\b.txt", "new b"},
+                                                       {"User\\a.txt", "user a"}}));
+  PrefetchJobs jobs({dir_ / "out\\", dir_ / "out\\"});
+  jobs.Add("Common\\a.txt", 0);
+  jobs.Add("Common\\b.txt", 0);
+  jobs.Add("User\\a.txt", 1);
+  MemberPrefetch p(env_, dir_ / "_setup.dat", std::move(jobs), runReader_, nullptr);
+  p.Reach(0, nullptr, nullptr);
+  WaitPrepared(p, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(p.Prepared(), 1);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"b.txt.~", "c.txt"}));
+}
+
 // Every job is decoded beside its target, never in place: a process killed
 // meanwhile leaves no part of a member under the member's name.
 TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
@@ -92,15 +142,16 @@ TEST_F(PrefetchTest, TakenInPlaceOrBeside) {
   p.Reach(1, nullptr, nullptr);
   EXPECT_FALSE(p.Take(Target(2), &file));  // not the job reached
   ASSERT_TRUE(p.Take(Target(1), &file));
-  EXPECT_EQ(file, Target(1) + ".~0");
+  EXPECT_TRUE(IsScratchOf(file, "b.txt")) << file;
   EXPECT_FALSE(env_.FileExists(Target(1)));
-  EXPECT_EQ(dir_.Read("out\\b.txt.~0"), "new b");
+  std::string content;
+  ASSERT_TRUE(base::ReadFileToString(env_, file, &content));
+  EXPECT_EQ(content, "new b");
   // An existing file stays as it is until the run puts the new one in place.
   p.Reach(2, nullptr, nullptr);
   ASSERT_TRUE(p.Take(Target(2), &file));
   EXPECT_NE(file, Target(2));
   EXPECT_EQ(dir_.Read("out\\c.txt"), "old c");
-  std::string content;
   ASSERT_TRUE(base::ReadFileToString(env_, file, &content));
   EXPECT_EQ(content, "new c");
   env_.RemoveFile(file);  // the run's now
@@ -115,9 +166,9 @@ TEST_F(PrefetchTest, WhatIsNotTakenIsRemoved) {
     MemberPrefetch p(env_, dir_ / "_setup.dat", Jobs(), runReader_, nullptr);
     p.Reach(0, nullptr, nullptr);
     WaitPrepared(p, 3);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"b.txt.~0", "c.txt", "c.txt.~0", "d.txt.~0"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"b.txt.~", "c.txt", "c.txt.~", "d.txt.~"}));
     p.Reach(3, nullptr, nullptr);  // b and c passed over
-    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "d.txt.~0"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "d.txt.~"}));
   }
   EXPECT_EQ(Files(), std::vector<std::string>{"c.txt"});
   EXPECT_EQ(dir_.Read("out\\c.txt"), "old c");
@@ -136,7 +187,7 @@ TEST_F(PrefetchTest, FailuresAndMissingFoldersAreTheRunsToMeet) {
     std::string file;
     p.Reach(1, nullptr, nullptr);
     EXPECT_FALSE(p.Take(Target(1), &file));
-    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "c.txt.~0"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"c.txt", "c.txt.~"}));
   }
   EXPECT_FALSE(env_.DirectoryExists(dir_ / "missing"));
   EXPECT_EQ(Files(), std::vector<std::string>{"c.txt"});

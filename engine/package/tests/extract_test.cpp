@@ -338,36 +338,38 @@ TEST(ExtractIo, WriteAndReadFailures) {
 // A process killed while it writes a member must never leave part of it
 // under the member's name: a later run would take it for an installed file
 // and keep it where a descriptor says "Older" or "Never". While a member is
-// decoded only its scratch file beside the target exists; a scratch file an
-// interrupted run left is cleared by the next extraction of the member; and
-// scratch names pass over the names of the package's own members.
+// decoded only a scratch file of its own lies beside the target (a new
+// file, "<name>.~st" and eight hex digits); files that are there, whatever
+// their names, are never replaced or removed: the package's own
+// "big.txt.~0", a user's "big.txt.~1".
 TEST(ExtractInterrupted, OnlyCompleteMembersLieUnderTheirNames) {
   TempDir dir;
   const std::string big = Text(300000, 'k');
   dir.Write("_setup.dat", BuildPackage({{"a\\big.txt", big}, {"a\\big.txt.~0", "a member"}}));
-  for (const bool leftover : {false, true}) {
-    SCOPED_TRACE(leftover ? "a killed run left its scratch file" : "first run");
-    if (leftover) dir.Write("out\\a\\big.txt.~1", "part of big.txt");
-    const std::string target = dir / "out\\a\\big.txt", scratch = target + ".~1";
-    int whileWritten = 0;
-    bool targetSeen = false;
-    FakeHost host;
-    host.onDispatch = [&] {
-      if (!Env().FileExists(scratch)) return;
+  dir.Write("out\\a\\big.txt.~1", "the user's");
+  const std::string target = dir / "out\\a\\big.txt";
+  int whileWritten = 0;
+  bool targetSeen = false;
+  FakeHost host;
+  host.onDispatch = [&] {
+    std::vector<base::DirEntry> entries;
+    Env().ListDir(dir / "out\\a", &entries);
+    for (const base::DirEntry& e : entries) {
+      if (e.name.size() != 19 || e.name.compare(0, 11, "big.txt.~st") != 0) continue;
       ++whileWritten;
       if (Env().FileExists(target)) targetSeen = true;
-    };
-    PackageReader reader(Env());
-    EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, &host), 2);
-    EXPECT_GT(whileWritten, 0);
-    EXPECT_FALSE(targetSeen);
-    EXPECT_EQ(dir.Read("out\\a\\big.txt"), big);
-    EXPECT_EQ(dir.Read("out\\a\\big.txt.~0"), "a member");
-    std::vector<base::DirEntry> left;
-    Env().ListDir(dir / "out\\a", &left);
-    EXPECT_EQ(left.size(), 2u);
-    base::DeleteFolderTree(Env(), dir / "out");
-  }
+    }
+  };
+  PackageReader reader(Env());
+  EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, &host), 2);
+  EXPECT_GT(whileWritten, 0);
+  EXPECT_FALSE(targetSeen);
+  EXPECT_EQ(dir.Read("out\\a\\big.txt"), big);
+  EXPECT_EQ(dir.Read("out\\a\\big.txt.~0"), "a member");
+  EXPECT_EQ(dir.Read("out\\a\\big.txt.~1"), "the user's");
+  std::vector<base::DirEntry> left;
+  Env().ListDir(dir / "out\\a", &left);
+  EXPECT_EQ(left.size(), 3u);
 }
 
 // The time rule: files written for the members it names take that time

@@ -15,6 +15,10 @@ std::unique_ptr<base::WritableFile> CaptureEnv::OpenWrite(const std::string& p) 
   return std::make_unique<testing_support::StringFile>(&data);
 }
 
+std::unique_ptr<base::WritableFile> CaptureEnv::CreateNew(const std::string& p) {
+  return files.count(p) ? nullptr : OpenWrite(p);
+}
+
 bool CaptureEnv::MoveOver(const std::string& from, const std::string& to) {
   auto it = files.find(from);
   if (it == files.end()) return false;

@@ -68,6 +68,7 @@ class CaptureEnv : public base::EnvWrapper {
   bool DirectoryExists(const std::string&) override { return true; }
   bool CreateDir(const std::string&) override { return true; }
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override;
+  std::unique_ptr<base::WritableFile> CreateNew(const std::string& p) override;
   bool MoveOver(const std::string& from, const std::string& to) override;
 };
 

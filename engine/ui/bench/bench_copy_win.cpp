@@ -4,8 +4,10 @@
 // Prints the wall time of the preparation and of the run, split into the
 // reader's extraction (decoding and writing, its message dispatching
 // included), the work after each member (file times, total bar), the label
-// texts, and the window's own parts: painting, message dispatching and the
-// progress command. Used by engine/copy/bench/bench-install.
+// texts, the transaction's own work (its journal, moving old files aside,
+// the commit), and the window's own parts: painting, message dispatching
+// and the progress command. BENCH_NO_JOURNAL=1 runs it without a journal.
+// Used by engine/copy/bench/bench-install.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -144,6 +146,22 @@ class TimedEnv : public base::EnvWrapper {
     }
     return f ? std::make_unique<TimedWritable>(clock(), std::move(f)) : nullptr;
   }
+  std::unique_ptr<base::WritableFile> CreateNew(const std::string& p) override {
+    std::unique_ptr<base::WritableFile> f;
+    {
+      Clock c(clock(), "CreateNew");
+      f = Target().CreateNew(p);
+    }
+    return f ? std::make_unique<TimedWritable>(clock(), std::move(f)) : nullptr;
+  }
+  bool RenameFile(const std::string& f, const std::string& t) override {
+    Clock c(clock(), "RenameFile");
+    return Target().RenameFile(f, t);
+  }
+  bool ListDir(const std::string& p, std::vector<base::DirEntry>* e) override {
+    Clock c(clock(), "ListDir");
+    return Target().ListDir(p, e);
+  }
 };
 
 }  // namespace
@@ -176,6 +194,8 @@ int wmain(int argc, wchar_t** argv) {
     form.Copy().SetTimes(&copyTimes);
     // BENCH_NO_PREFETCH=1: everything on the window thread, for comparison.
     form.Copy().SetPrefetch(_wgetenv(L"BENCH_NO_PREFETCH") == nullptr);
+    // BENCH_NO_JOURNAL=1: a plain run that keeps no journal, for comparison.
+    if (_wgetenv(L"BENCH_NO_JOURNAL") == nullptr) form.Copy().SetJournalFolder(engine::JournalFolder(env));
     form.SetTimes(&windowTimes);
     const int64_t t0 = env.NowUtc();
     try {
@@ -194,6 +214,8 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("  after each member   %8.0f ms (bytes done, total bar)\n", Ms(copyTimes.settle));
       std::printf("  labels              %8.0f ms\n", Ms(copyTimes.labels));
       std::printf("  databases           %8.0f ms\n", Ms(copyTimes.bases));
+      std::printf("  transaction         %8.0f ms (planning, journal, moving aside, commit)\n",
+                  Ms(copyTimes.journal));
       std::printf("  window: painting    %8.0f ms\n", Ms(windowTimes.paint));
       std::printf("  window: dispatching %8.0f ms\n", Ms(windowTimes.dispatch));
       std::printf("  window: progress    %8.0f ms\n", Ms(windowTimes.progress));
