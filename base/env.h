@@ -88,9 +88,6 @@ class SharedFile {
   // One attempt; never waits. The range may lie past the end of the file.
   virtual bool TryLock(uint64_t offset, uint64_t length) = 0;
   virtual bool Unlock(uint64_t offset, uint64_t length) = 0;
-  // Writes what the system holds for the file through to the disk, so
-  // that it survives a power failure; false when that failed.
-  virtual bool Flush() { return true; }
 };
 
 class Env {

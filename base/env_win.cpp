@@ -128,7 +128,6 @@ class WinSharedFile : public SharedFile {
   bool Unlock(uint64_t offset, uint64_t length) override {
     return ::UnlockFile(h_.get(), Low(offset), High(offset), Low(length), High(length)) != 0;
   }
-  bool Flush() override { return ::FlushFileBuffers(h_.get()) != 0; }
 
  private:
   UniqueFile h_;

@@ -127,7 +127,6 @@ class FaultShared : public base::SharedFile {
     return f_->TryLock(offset, length);
   }
   bool Unlock(uint64_t offset, uint64_t length) override { return f_->Unlock(offset, length); }
-  bool Flush() override { return f_->Flush(); }
 
  private:
   FaultEnv* env_;

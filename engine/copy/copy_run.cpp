@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/scope_exit.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "engine/copy/prefetch.h"
@@ -85,10 +86,7 @@ void TCopyRun::PrepareSteps() {
   view_.ShowWait("Идет подготовка к копированию файлов...");
   // The wait window goes with the preparation, whichever way it ends; a
   // failure suspends it first, so that its box is not covered.
-  struct WaitShown {
-    CopyView& view;
-    ~WaitShown() { view.HideWait(); }
-  } waitShown{view_};
+  const base::ScopeExit waitShown([this] { view_.HideWait(); });
   auto fatal = [&](const std::string& message) {
     view_.SuspendWait();
     throw ECopyFatal(message);
@@ -316,10 +314,7 @@ bool TCopyRun::CopyAll(bool bases, const std::string& basesSource) {
   // Members decoded ahead on another thread; the reader takes what is
   // ready. The lookup goes before the prefetch does, whatever ends the run.
   std::unique_ptr<MemberPrefetch> prefetch;
-  struct LookupReset {
-    package::PackageReader& reader;
-    ~LookupReset() { reader.SetPreparedLookup(nullptr); }
-  } lookupReset{reader_};
+  const base::ScopeExit lookupReset([this] { reader_.SetPreparedLookup(nullptr); });
   if (prefetch_) {
     PrefetchJobs jobs({base::IncludeTrailingBackslash(run_.SetupAnswers.CommonPath),
                        base::IncludeTrailingBackslash(run_.SetupAnswers.UserPath)});

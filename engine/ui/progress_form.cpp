@@ -1,6 +1,7 @@
 #include "engine/ui/progress_form.h"
 
 #include "base/app_messages.h"
+#include "base/scope_exit.h"
 #include "components/ui/wait_form.h"
 
 namespace engine {
@@ -63,18 +64,12 @@ TProgressForm::TProgressForm(base::TSetupRun& run, base::Env& env, base::Message
 TProgressForm::~TProgressForm() { Destroy(); }
 
 void TProgressForm::Prepare() {
-  struct Final {
-    TProgressForm& f;
-    ~Final() { f.Repaint(); }
-  } final{*this};
+  const base::ScopeExit repaint([this] { Repaint(); });
   copy_.Prepare();
 }
 
 bool TProgressForm::Run() {
-  struct Final {
-    TProgressForm& f;
-    ~Final() { f.Repaint(); }
-  } final{*this};
+  const base::ScopeExit repaint([this] { Repaint(); });
   return copy_.Run();
 }
 
@@ -145,7 +140,7 @@ void TProgressForm::SetTotalProgress(int percent) {
 
 void TProgressForm::DispatchMessages() { Dispatch(); }
 
-void TProgressForm::ShowWait(const std::string& text) { components::TTevraWaitSmallForm::Show(text); }
+void TProgressForm::ShowWait(const std::string& text) { components::TTevraWaitSmallForm::Show(text, Messages()); }
 void TProgressForm::SuspendWait() { components::TTevraWaitSmallForm::Suspend(); }
 void TProgressForm::HideWait() { components::TTevraWaitSmallForm::Hide(); }
 
