@@ -83,12 +83,12 @@ void TCopyRun::PrepareSteps() {
     throw ECopyFatal(base::Format("Не найден файл '%s' из комплекта инсталляции.", {package}));
   }
 
-  view_.ShowWait("Идет подготовка к копированию файлов...");
+  view_.Wait().Show("Идет подготовка к копированию файлов...");
   // The wait window goes with the preparation, whichever way it ends; a
   // failure suspends it first, so that its box is not covered.
-  const base::ScopeExit waitShown([this] { view_.HideWait(); });
+  const base::ScopeExit waitShown([this] { view_.Wait().Hide(); });
   auto fatal = [&](const std::string& message) {
-    view_.SuspendWait();
+    view_.Wait().Suspend();
     throw ECopyFatal(message);
   };
 

@@ -27,6 +27,7 @@
 #include "base/errors.h"
 #include "base/run_log.h"
 #include "base/setup_state.h"
+#include "base/wait_view.h"
 #include "engine/copy/descriptors.h"
 #include "engine/copy/transaction.h"
 #include "engine/package/package_reader.h"
@@ -69,9 +70,7 @@ class CopyView {
   // The same without a window: messages are dispatched, nothing else.
   virtual package::ExtractHost& QuietHost() = 0;
   // The shared wait window.
-  virtual void ShowWait(const std::string& text) = 0;
-  virtual void SuspendWait() = 0;
-  virtual void HideWait() = 0;
+  virtual base::WaitView& Wait() = 0;
 };
 
 // Where the time of a run goes, for the benchmark: each figure is the

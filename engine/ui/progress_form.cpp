@@ -23,6 +23,7 @@ void TProgressForm::Host::DispatchMessages() { form_.Dispatch(); }
 TProgressForm::TProgressForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
                              base::RunLog& log, HWND owner)
     : env_(env),
+      wait_(messages),
       reader_(env),
       copy_(run, env, reader_, *this, log),
       progressHost_(*this, true),
@@ -140,9 +141,6 @@ void TProgressForm::SetTotalProgress(int percent) {
 
 void TProgressForm::DispatchMessages() { Dispatch(); }
 
-void TProgressForm::ShowWait(const std::string& text) { components::TTevraWaitSmallForm::Show(text, Messages()); }
-void TProgressForm::SuspendWait() { components::TTevraWaitSmallForm::Suspend(); }
-void TProgressForm::HideWait() { components::TTevraWaitSmallForm::Hide(); }
 
 LRESULT TProgressForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   // The reader's progress: the member's percent in lParam. The answer 0

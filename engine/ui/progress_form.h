@@ -13,6 +13,7 @@
 #include "base/ui/ui.h"
 #include "components/ui/group_box.h"
 #include "components/ui/progress_bar.h"
+#include "components/ui/wait_form.h"
 #include "engine/copy/copy_run.h"
 #include "engine/package/package_reader.h"
 #include "engine/package/package_window_win.h"
@@ -72,9 +73,7 @@ class TProgressForm : public ui::Form, public CopyView {
   void DispatchMessages() override;
   package::ExtractHost& ProgressHost() override { return progressHost_; }
   package::ExtractHost& QuietHost() override { return quietHost_; }
-  void ShowWait(const std::string& text) override;
-  void SuspendWait() override;
-  void HideWait() override;
+  base::WaitView& Wait() override { return wait_; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -108,6 +107,7 @@ class TProgressForm : public ui::Form, public CopyView {
   void Dispatch();
 
   base::Env& env_;
+  components::WaitWindow wait_;
   package::PackageReader reader_;
   TCopyRun copy_;
   Host progressHost_;

@@ -67,9 +67,7 @@ class RecordingView : public CopyView, private package::ExtractHost {
     quiet_ = true;
     return *this;
   }
-  void ShowWait(const std::string& text) override { wait.push_back("show " + text); }
-  void SuspendWait() override { wait.push_back("suspend"); }
-  void HideWait() override { wait.push_back("hide"); }
+  base::WaitView& Wait() override { return waitRecorder_; }
 
  private:
   bool SendProgress(int percent) override {
@@ -78,6 +76,15 @@ class RecordingView : public CopyView, private package::ExtractHost {
   }
   bool AbortRequested() override { return false; }
   bool quiet_ = false;
+  // Records the wait window's calls in `wait`.
+  struct WaitRecorder : base::WaitView {
+    std::vector<std::string>& calls;
+    explicit WaitRecorder(std::vector<std::string>& c) : calls(c) {}
+    void Show(const std::string& text) override { calls.push_back("show " + text); }
+    void Hide() override { calls.push_back("hide"); }
+    void Suspend() override { calls.push_back("suspend"); }
+    void Resume() override { calls.push_back("resume"); }
+  } waitRecorder_{wait};
 };
 
 // A distribution and the install folders in one test folder:
