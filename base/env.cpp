@@ -2,12 +2,22 @@
 
 #include "base/strings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace base {
+
+bool MemoryFile::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  if (offset >= data_.size()) return true;
+  *got = static_cast<size_t>(std::min<uint64_t>(n, data_.size() - offset));
+  std::memcpy(buf, data_.data() + offset, *got);
+  return true;
+}
 
 bool ReadFileToString(Env& env, const std::string& path, std::string* data) {
   auto file = env.OpenRead(path);

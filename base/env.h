@@ -53,6 +53,18 @@ class ReadableFile {
   virtual bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) = 0;
 };
 
+// Bytes in memory read as a file (the package writer's inputs, tests, fuzz
+// targets); the bytes must outlive it.
+class MemoryFile : public ReadableFile {
+ public:
+  explicit MemoryFile(std::string_view data) : data_(data) {}
+  uint64_t Size() const override { return data_.size(); }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override;
+
+ private:
+  std::string_view data_;
+};
+
 // A file opened for writing from its start (created or truncated).
 class WritableFile {
  public:

@@ -193,14 +193,6 @@ bool FileFromPendingCopy(std::string_view copy, std::string* file) {
   return true;
 }
 
-bool MemorySource::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
-  *got = 0;
-  if (offset >= data_.size()) return true;
-  *got = static_cast<size_t>(std::min<uint64_t>(n, data_.size() - offset));
-  std::memcpy(buf, data_.data() + offset, *got);
-  return true;
-}
-
 void LoadTree(TRegistryTree& tree, base::ReadableFile& source, const std::string& fileName) {
   Reader in(source, fileName);
   char head[84 + 8];

@@ -33,17 +33,6 @@ namespace registry {
 extern const std::string_view kRegistrySignature;  // 84 bytes
 extern const std::string_view kRegistryVersion;    // 8 bytes
 
-// Bytes in memory as a file to load from (tests and the fuzz target).
-class MemorySource : public base::ReadableFile {
- public:
-  explicit MemorySource(std::string_view data) : data_(data) {}
-  uint64_t Size() const override { return data_.size(); }
-  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override;
-
- private:
-  std::string_view data_;
-};
-
 // Loads a file into a tree whose root was just created (and nothing else):
 // renames the root, sets its value and type and builds its descendants.
 // Raises ERregistryError for a file of another kind or version, for a file

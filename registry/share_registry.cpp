@@ -425,7 +425,7 @@ void TShareRegistry::LoadFromDisk() {
       }
     }
     if (fromCopy) {
-      MemorySource copySource(copy);
+      base::MemoryFile copySource(copy);
       LoadTree(*tree_, copySource, fileName_);
     }
     // A copy beside a file that loaded as it is was left by a writer

@@ -11,22 +11,6 @@ namespace {
 constexpr size_t kChunk = 256 * 1024;
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 
-class MemoryFile : public base::ReadableFile {
- public:
-  explicit MemoryFile(std::string_view data) : data_(data) {}
-  uint64_t Size() const override { return data_.size(); }
-  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    if (offset >= data_.size()) return true;
-    *got = static_cast<size_t>(std::min<uint64_t>(n, data_.size() - offset));
-    std::memcpy(buf, data_.data() + offset, *got);
-    return true;
-  }
-
- private:
-  std::string_view data_;
-};
-
 // Deflates a file chunk by chunk, handing each piece of output to `sink`
 // (which may refuse, ending the run). Computes the CRC and the size read.
 template <typename Sink>
@@ -116,7 +100,7 @@ bool ZipWriter::AddFolder(const ZipMember& member) {
 }
 
 bool ZipWriter::AddBytes(const ZipMember& member, std::string_view data) {
-  MemoryFile file(data);
+  base::MemoryFile file(data);
   return AddFile(member, file);
 }
 

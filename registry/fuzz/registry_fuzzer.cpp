@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fresh a;
     bool loaded = false;
     try {
-      registry::MemorySource source(input);
+      base::MemoryFile source(input);
       registry::LoadTree(a.tree, source, "fuzz.prx");
       loaded = true;
     } catch (const base::EError&) {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded) {
       std::string saved = registry::SaveTree(a.tree);
       Fresh b;
-      registry::MemorySource again(saved);
+      base::MemoryFile again(saved);
       registry::LoadTree(b.tree, again, "saved.prx");  // must not fail
       if (registry::SaveTree(b.tree) != saved) __builtin_trap();
     }

@@ -25,7 +25,7 @@ constexpr int32_t kSize = 1 << 20;
 // What a file holds, loaded without a registry object.
 struct LoadedTree : testing_util::BlockTree {
   explicit LoadedTree(const std::string& bytes) : BlockTree(kSize, "LOADED") {
-    MemorySource source(bytes);
+    base::MemoryFile source(bytes);
     LoadTree(tree, source, "mem");
   }
 };

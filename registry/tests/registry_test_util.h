@@ -163,7 +163,7 @@ inline FileView LookAtFile(const std::string& path) {
 inline bool LoadsWhole(const std::string& bytes) {
   try {
     BlockTree t(1 << 20, "WHOLE");
-    MemorySource source(bytes);
+    base::MemoryFile source(bytes);
     LoadTree(t.tree, source, "view");
     return true;
   } catch (const base::EError&) {

@@ -444,7 +444,7 @@ TEST(TwoProcessTest, AWriterKilledInTheMiddleOfAFlushLeavesAWholeTree) {
     ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), file, &bytes));
     testing_util::BlockTree t(kKillTestSize, "KILL LOADED");
     try {
-      MemorySource source(bytes);
+      base::MemoryFile source(bytes);
       LoadTree(t.tree, source, file);
     } catch (const base::EError& e) {
       error = e.Message();

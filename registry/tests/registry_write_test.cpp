@@ -90,7 +90,7 @@ TEST(RegistryWrite, AShorterTreeIsPaddedBeforeTheFileIsCut) {
     EXPECT_EQ(onDisk, cutRefused ? newFile + std::string(oldFile.size() - newFile.size(), '\0')
                                  : newFile);
     testing_util::BlockTree t(kSize, "PADDED");
-    MemorySource source(onDisk);
+    base::MemoryFile source(onDisk);
     LoadTree(t.tree, source, path);
     EXPECT_EQ(SaveTree(t.tree), newFile);
   }
@@ -291,7 +291,7 @@ TEST(RegistryWrite, AWriterKilledAnywhereLeavesTheOldTreeOrTheNew) {
       }
       testing_util::BlockTree inPlace(kSmall, "IN PLACE");
       const std::string onDisk = dir.Read("profile.prx");
-      MemorySource source(onDisk);
+      base::MemoryFile source(onDisk);
       LoadTree(inPlace.tree, source, path);
       EXPECT_EQ(SaveTree(inPlace.tree), loaded);
       EXPECT_FALSE(base::Env::Default().FileExists(PendingCopyName(path)));

@@ -23,7 +23,7 @@ namespace {
 using testing::ElementsAre;
 using testing_copy::Dos;
 using testing_copy::Layout;
-using testing_copy::Member;
+using testing_copy::Item;
 using testing_copy::RecordingView;
 using testing_support::FaultEnv;
 using testing_support::Op;
@@ -31,7 +31,7 @@ using testing_support::Op;
 const char kSuffix[] = " Продолжение работы невозможно.";
 
 // A package with both sections, a member outside them and descriptors.
-const std::vector<Member> kPackage = {
+const std::vector<Item> kPackage = {
     {"Common\\_setup.dir", "[Directory]\r\nDescription=Общий раздел\r\n"},
     {"Common\\a.txt", "common a"},
     {"Common\\Справочники\\b.txt", "common b, a little longer"},
@@ -342,7 +342,7 @@ TEST_P(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
 TEST_P(CopyRunTest, CompanionsGoOnlyWithTheirReplacedTable) {
   const struct {
     const char* name;
-    std::vector<Member> members;
+    std::vector<Item> members;
     const char* damaged;  // a member whose decoding fails, or null
     std::vector<std::pair<const char*, const char*>> expected;  // file, content
   } kCases[] = {
@@ -389,7 +389,7 @@ TEST_P(CopyRunTest, TwoMembersOfOneFileAreAppliedInOrder) {
   const struct {
     const char* name;
     const char* userFolder;  // under the common folder ("" = the same)
-    std::vector<Member> members;
+    std::vector<Item> members;
     const char* expected;
   } kCases[] = {
       {"one folder", "",

@@ -4,7 +4,6 @@
 
 #include "base/strings.h"
 #include "base/text.h"
-#include "engine/package/zip_writer.h"
 
 namespace engine::testing_copy {
 namespace {
@@ -30,23 +29,6 @@ uint32_t Dos(const char* text) {
   return dos;
 }
 
-std::string BuildPackage(const std::vector<Member>& members) {
-  std::string out;
-  testing_support::StringFile file(&out);
-  package::ZipWriter zip(file, 6);
-  for (const Member& m : members) {
-    package::ZipMember z{base::AnsiToOem(m.name), m.time, m.attributes};
-    if (!m.name.empty() && m.name.back() == '\\') {
-      z.externalAttributes = base::kAttrDirectory;
-      zip.AddFolder(z);
-    } else {
-      zip.AddBytes(z, m.data);
-    }
-  }
-  zip.Finish();
-  return out;
-}
-
 Layout::Layout() {
   dir.Write("work\\.keep", "");
   run.PackagePath = Dist() + "_setup.dat";
@@ -60,7 +42,7 @@ Layout::Layout() {
   run.SetupAnswers.UserPath = User();
 }
 
-void Layout::WritePackage(const std::vector<Member>& members) const {
+void Layout::WritePackage(const std::vector<Item>& members) const {
   dir.Write("dist\\_setup.dat", BuildPackage(members));
 }
 

@@ -11,25 +11,15 @@
 #include "base/setup_state.h"
 #include "base/testing/testing.h"
 #include "engine/copy/copy_run.h"
+#include "engine/package/tests/package_test_support.h"
 
 namespace engine::testing_copy {
 
 // DOS times (local time): "YYYY-MM-DD HH:MM:SS".
 uint32_t Dos(const char* text);
-// 2020-01-02 03:04:06, the time of members that name none.
-inline constexpr uint32_t kMemberTime =
-    (uint32_t((2020 - 1980) << 9 | 1 << 5 | 2) << 16) | (3 << 11 | 4 << 5 | 6 / 2);
-
-// One member: a Windows-1251 name with "\" (stored in code page 866); a
-// name ending in "\" is a folder.
-struct Member {
-  std::string name;
-  std::string data;
-  uint32_t time = kMemberTime;
-  uint32_t attributes = 0x20;
-};
-// The bytes of a package of these members (deflated).
-std::string BuildPackage(const std::vector<Member>& members);
+// Packages are built by package::testing_package::BuildPackage.
+using package::testing_package::BuildPackage;
+using package::testing_package::Item;
 
 // A view that records what the window would show. Its progress host hands
 // each percent to the run, as the window's command handler does.
@@ -98,7 +88,7 @@ class Layout {
   std::string Dist() const { return dir / "dist\\"; }
   std::string Common() const { return dir / "common\\"; }
   std::string User() const { return dir / "user\\"; }
-  void WritePackage(const std::vector<Member>& members) const;
+  void WritePackage(const std::vector<Item>& members) const;
   // The file's bytes, or "<missing>".
   std::string Read(const std::string& path) const;
   // Every file under a folder, as "relative path" lines sorted.

@@ -16,7 +16,7 @@ namespace {
 
 using testing_copy::Dos;
 using testing_copy::Layout;
-using testing_copy::Member;
+using testing_copy::Item;
 using testing_copy::RecordingView;
 
 constexpr base::FileTime kSecond = 10000000;
@@ -50,7 +50,7 @@ struct File {
 
 // One reinstall in a folder whose descriptor says "Older".
 void Reinstall(Layout& l, ZoneEnv& env, const std::vector<File>& files, bool prefetch) {
-  std::vector<Member> members = {
+  std::vector<Item> members = {
       {"Common\\_setup.dir", "[Directory]\r\nOverride=Older\r\n"}, {"User\\u.txt", "u"}};
   for (const File& f : files) {
     members.push_back({"Common\\" + f.name, "new", f.memberTime});

@@ -19,23 +19,6 @@ namespace {
 constexpr char kPackage[] = "X:\\dist\\_setup.dat";
 constexpr uint64_t kOutputCap = 32u << 20;
 
-class MemoryFile : public base::ReadableFile {
- public:
-  MemoryFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint64_t Size() const override { return size_; }
-  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    if (offset >= size_) return true;
-    *got = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-    std::copy(data_ + offset, data_ + offset + *got, static_cast<uint8_t*>(buf));
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
-
 class NullFile : public base::WritableFile {
  public:
   explicit NullFile(uint64_t* total) : total_(total) {}
@@ -78,7 +61,7 @@ class FuzzEnv : public base::Env {
   bool ListDir(const std::string&, std::vector<base::DirEntry>*) override { return false; }
   std::unique_ptr<base::ReadableFile> OpenRead(const std::string& p) override {
     if (p != kPackage) return nullptr;
-    return std::make_unique<MemoryFile>(data_, size_);
+    return std::make_unique<base::MemoryFile>(std::string_view(reinterpret_cast<const char*>(data_), size_));
   }
   std::unique_ptr<base::WritableFile> OpenWrite(const std::string& p) override {
     if (dirs_.count(p) > 0 || files_.size() > 10000) return nullptr;

@@ -79,11 +79,9 @@ std::string BuildPackage(const std::vector<Item>& items, int level) {
   std::string out;
   testing_support::StringFile file(&out);
   ZipWriter zip(file, level);
-  uint32_t dos = 0;
-  ParseDosDateTime("2020-01-02 03:04:06", &dos);
   for (const Item& it : items) {
     const bool folder = !it.name.empty() && it.name.back() == '\\';
-    ZipMember m{base::AnsiToOem(it.name), dos, folder ? 0x10u : 0x20u, zip::kHostMsDos};
+    ZipMember m{base::AnsiToOem(it.name), it.time, folder ? 0x10u : it.attributes, zip::kHostMsDos};
     const bool ok = folder ? zip.AddFolder(m) : zip.AddBytes(m, it.data);
     EXPECT_TRUE(ok) << zip.Error();
   }

@@ -15,16 +15,22 @@
 
 namespace package::testing_package {
 
+// 2020-01-02 03:04:06 as a DOS date and time, the time of members that name
+// none.
+inline constexpr uint32_t kMemberTime =
+    (uint32_t((2020 - 1980) << 9 | 1 << 5 | 2) << 16) | (3 << 11 | 4 << 5 | 6 / 2);
+
 // One member of a package to build: a name in Windows-1251 with "\" (stored
-// in code page 866, as mkdist does) and its content; a name ending in "\" is
-// a folder.
+// in code page 866, as mkdist does), its content, its DOS time and its
+// attribute byte; a name ending in "\" is a folder (attribute 0x10).
 struct Item {
   std::string name;
   std::string data;
+  uint32_t time = kMemberTime;
+  uint32_t attributes = 0x20;
 };
 
-// The bytes of a package holding these members (deflate level 6, DOS time
-// 2020-01-02 03:04:06, attribute 0x20 for files).
+// The bytes of a package holding these members (deflate level 6).
 std::string BuildPackage(const std::vector<Item>& items, int level = 6);
 
 // Raw Deflate (no zlib header) of bytes, made by zlib itself at a level;

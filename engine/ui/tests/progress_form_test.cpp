@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 using testing_copy::Layout;
-using testing_copy::Member;
+using testing_copy::Item;
 using testing_support::PumpMessages;
 
 ui::Rect BoundsOf(const ui::Window& w) { return w.Bounds(); }
