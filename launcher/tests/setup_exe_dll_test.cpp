@@ -13,7 +13,6 @@
 #include "base/testing/ui_testing_win.h"
 #include "base/wide_win.h"
 #include "base/winapi_win.h"
-#include "engine/package/zip_writer.h"
 #include "launcher/tests/setup_exe_fixture_win.h"
 
 namespace {
@@ -132,22 +131,7 @@ class PlantedDlls : public SetupExe {
 };
 
 TEST_F(PlantedDlls, UnattendedInstallLoadsNone) {
-  {
-    auto out = base::Env::Default().OpenWrite(dir_ / "dist\\_setup.dat");
-    ASSERT_TRUE(out);
-    package::ZipWriter zip(*out, 6);
-    ASSERT_TRUE(zip.AddBytes({"Common\\readme.txt", 0x58210000}, "common part"));
-    ASSERT_TRUE(zip.AddBytes({"User\\readme.txt", 0x58210000}, "user part"));
-    ASSERT_TRUE(zip.Finish());
-    ASSERT_TRUE(out->Close());
-  }
-  // An earlier installation's profile list and database map image.
-  const std::string sample = testing_support::SourceDir() + "samples\\tarnel\\product\\Common\\Profiles\\";
-  for (const char* name : {"Profiles.ini", "Profiles.~mp"}) {
-    std::string bytes;
-    ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), sample + name, &bytes)) << name;
-    dir_.Write(std::string("Common\\Profiles\\") + name, bytes);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteSmallUpgrade());
   const std::string common = dir_ / "Common", user = dir_ / "User", log = dir_ / "setup.log";
   // Through the copy run, the post-install run (the user folder's network
   // name: mpr.dll) and the final window.

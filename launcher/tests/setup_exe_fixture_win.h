@@ -18,6 +18,7 @@
 #include "base/testing/ui_testing_win.h"
 #include "base/wide_win.h"
 #include "base/winapi_win.h"
+#include "engine/package/zip_writer.h"
 // (after windows.h)
 #include <psapi.h>
 
@@ -116,6 +117,25 @@ class SetupExe : public ::testing::Test {
     ::CloseHandle(pi_.hProcess);
     pi_ = {};
     return code;
+  }
+  // A package of one common and one user file, and an earlier
+  // installation's profile list and database map image in the common part.
+  void WriteSmallUpgrade() {
+    {
+      auto out = base::Env::Default().OpenWrite(dir_ / "dist\\_setup.dat");
+      ASSERT_TRUE(out);
+      package::ZipWriter zip(*out, 6);
+      ASSERT_TRUE(zip.AddBytes({"Common\\readme.txt", 0x58210000}, "common part"));
+      ASSERT_TRUE(zip.AddBytes({"User\\readme.txt", 0x58210000}, "user part"));
+      ASSERT_TRUE(zip.Finish());
+      ASSERT_TRUE(out->Close());
+    }
+    const std::string sample = testing_support::SourceDir() + "samples\\tarnel\\product\\Common\\Profiles\\";
+    for (const char* name : {"Profiles.ini", "Profiles.~mp"}) {
+      std::string bytes;
+      ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), sample + name, &bytes)) << name;
+      dir_.Write(std::string("Common\\Profiles\\") + name, bytes);
+    }
   }
   // Ends the installer at once, as a crash or a killed task would.
   void Kill() {

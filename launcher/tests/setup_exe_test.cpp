@@ -129,22 +129,7 @@ TEST_F(SetupExe, AbandonedSetupExitsWithOne) {
 // registered owner's name, the database map is built in the common part,
 // the profile store lies in the user folder.
 TEST_F(SetupExe, UnattendedRunFillsTheAnswers) {
-  {
-    auto out = base::Env::Default().OpenWrite(dir_ / "dist\\_setup.dat");
-    ASSERT_TRUE(out);
-    package::ZipWriter zip(*out, 6);
-    ASSERT_TRUE(zip.AddBytes({"Common\\readme.txt", 0x58210000}, "common part"));
-    ASSERT_TRUE(zip.AddBytes({"User\\readme.txt", 0x58210000}, "user part"));
-    ASSERT_TRUE(zip.Finish());
-    ASSERT_TRUE(out->Close());
-  }
-  // An earlier installation's profile list and database map image.
-  const std::string sample = testing_support::SourceDir() + "samples\\tarnel\\product\\Common\\Profiles\\";
-  for (const char* name : {"Profiles.ini", "Profiles.~mp"}) {
-    std::string bytes;
-    ASSERT_TRUE(base::ReadFileToString(base::Env::Default(), sample + name, &bytes)) << name;
-    dir_.Write(std::string("Common\\Profiles\\") + name, bytes);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteSmallUpgrade());
   const std::string owner = wizard::RegistrySystemInfo(wizard::RegistryPlaces::System()).RegisteredOwner();
   ASSERT_FALSE(owner.empty()) << "the Wine prefix has no registered owner (tools/wine-prefix sets one)";
 
