@@ -140,22 +140,25 @@ SetupAnswerFile ReadAnswerFile(base::Env& env, const std::string& path) {
 }
 
 std::string FormatAnswerFile(const SetupAnswerFile& a) {
-  std::vector<std::pair<std::string, std::string>> lines;
-  const char* method = a.method == AnswerMethod::kFull         ? "Full"
-                       : a.method == AnswerMethod::kCommonOnly ? "Common"
-                                                               : "User";
-  lines.emplace_back("Method", method);
-  lines.emplace_back("CommonPath", a.commonPath);
-  if (a.method != AnswerMethod::kCommonOnly) lines.emplace_back("UserPath", a.userPath);
-  if (a.userName) lines.emplace_back("UserName", *a.userName);
-  if (a.organization) lines.emplace_back("Organization", *a.organization);
-  if (a.programFolder) lines.emplace_back("ProgramFolder", *a.programFolder);
-  if (a.programsShortcuts) lines.emplace_back("ProgramsShortcuts", *a.programsShortcuts ? "1" : "0");
-  if (a.desktopShortcut) lines.emplace_back("DesktopShortcut", *a.desktopShortcut ? "1" : "0");
-  if (a.basesOnDisk) lines.emplace_back("Bases", *a.basesOnDisk ? "Disk" : "CD");
-  lines.emplace_back("Overwrite", a.overwrite ? "1" : "0");
   std::string out = "; Ответы программы установки\r\n[Setup]\r\n";
-  for (const auto& [k, v] : lines) out += k + "=" + v + "\r\n";
+  auto line = [&out](const char* key, const std::string& value) {
+    out += key;
+    out += '=';
+    out += value;
+    out += "\r\n";
+  };
+  line("Method", a.method == AnswerMethod::kFull         ? "Full"
+                 : a.method == AnswerMethod::kCommonOnly ? "Common"
+                                                         : "User");
+  line("CommonPath", a.commonPath);
+  if (a.method != AnswerMethod::kCommonOnly) line("UserPath", a.userPath);
+  if (a.userName) line("UserName", *a.userName);
+  if (a.organization) line("Organization", *a.organization);
+  if (a.programFolder) line("ProgramFolder", *a.programFolder);
+  if (a.programsShortcuts) line("ProgramsShortcuts", *a.programsShortcuts ? "1" : "0");
+  if (a.desktopShortcut) line("DesktopShortcut", *a.desktopShortcut ? "1" : "0");
+  if (a.basesOnDisk) line("Bases", *a.basesOnDisk ? "Disk" : "CD");
+  line("Overwrite", a.overwrite ? "1" : "0");
   return out;
 }
 
