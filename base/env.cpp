@@ -76,7 +76,9 @@ void DeleteFolderTree(Env& env, const std::string& path) {
     for (const DirEntry& e : entries) {
       if (e.attributes == kAttrDirectory) {
         DeleteFolderTree(env, folder + e.name);
-      } else {
+      } else if (!env.RemoveFile(folder + e.name) && (e.attributes & kAttrReadOnly)) {
+        // Everything in the tree goes, read-only files too.
+        env.SetAttributes(folder + e.name, kAttrNormal);
         env.RemoveFile(folder + e.name);
       }
     }

@@ -272,8 +272,8 @@ bool RewriteFile(SharedFile& file, std::string_view data);
 
 // Deletes a folder with everything in it: each entry whose attribute set is
 // exactly kAttrDirectory is deleted the same way, every other entry as a
-// file; then the folder itself (after dropping one trailing backslash).
-// Failures are ignored. A path shorter than 3 characters is left alone.
+// file (a read-only one loses the attribute first); then the folder itself
+// (after dropping one trailing backslash). Failures are ignored. A path shorter than 3 characters is left alone.
 void DeleteFolderTree(Env& env, const std::string& path);
 
 // Where new content for `path` is written before it takes the file's place,

@@ -16,7 +16,9 @@ TEST(EnvWin, AttributesAndTheFolderDeletionRule) {
   dir.Write("t\\plain\\f.txt", "1");
   dir.Write("t\\hidden\\g.txt", "2");
   dir.Write("t\\h.txt", "3");
+  dir.Write("t\\plain\\r.txt", "4");
   ASSERT_TRUE(env.SetAttributes(dir / "t\\hidden", kAttrDirectory | kAttrHidden));
+  ASSERT_TRUE(env.SetAttributes(dir / "t\\plain\\r.txt", kAttrReadOnly));
   ASSERT_TRUE(env.SetAttributes(dir / "t\\h.txt", kAttrHidden | kAttrArchive));
   std::vector<DirEntry> entries;
   ASSERT_TRUE(env.ListDir(dir / "t", &entries));
@@ -29,6 +31,7 @@ TEST(EnvWin, AttributesAndTheFolderDeletionRule) {
   }
   // Only an entry whose attribute set is exactly "directory" is descended
   // into; the hidden folder is tried as a file, stays, and keeps its parent.
+  // A read-only file goes with its folder.
   DeleteFolderTree(env, dir / "t\\");
   EXPECT_FALSE(env.DirectoryExists(dir / "t\\plain"));
   EXPECT_FALSE(env.FileExists(dir / "t\\h.txt"));

@@ -14,6 +14,11 @@ constexpr int kTreeId = 0x3741;
 constexpr int kCopyId = 0x3800;
 // Posted after a selection change: OK takes the state last asked for.
 constexpr UINT kApplyOkMessage = WM_APP + 0x3F0;
+// A selection the window did not take (it may be refilling its tree) is
+// sent again after a while, a few times.
+constexpr UINT_PTR kResendSelectionTimer = 0x3F1;
+constexpr UINT kResendSelectionMs = 100;
+constexpr int kSelectionRetries = 10;
 
 // The browse window's standard layout, in dialog units: the window, the
 // status line and the Cancel button.
@@ -180,6 +185,7 @@ void TFolderDialog::DoInitialized(HWND hwnd) {
 }
 
 void TFolderDialog::DoSelChanged(const ITEMIDLIST* item) {
+  selectionReported_ = true;
   current_ = ClonePidl(item);
   const std::string path = SelectionPath();
   if (options_ & bfFileSysDirsOnly) EnableOK(!path.empty());
@@ -204,6 +210,7 @@ void TFolderDialog::SelectDirectory(const std::string& path) {
   UniquePidl parsed(item);
   if (!(attributes & SFGAO_FILESYSTEM)) return;
   current_ = std::move(parsed);
+  selectionRetries_ = 0;
   SendSelection();
 }
 
@@ -212,7 +219,14 @@ void TFolderDialog::SendSelection() {
   // The window reports the new selection back while it takes this one,
   // which replaces current_: it gets a copy of its own.
   UniquePidl selection = ClonePidl(current_.get());
+  selectionReported_ = false;
   ::SendMessageW(window_, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(selection.get()));
+  if (selectionReported_) {
+    selectionRetries_ = 0;
+  } else if (selectionRetries_ < kSelectionRetries) {
+    ++selectionRetries_;
+    ::SetTimer(window_, kResendSelectionTimer, kResendSelectionMs, nullptr);
+  }
 }
 
 void TFolderDialog::UpdatePosition() {
@@ -283,6 +297,13 @@ LRESULT TFolderDialog::HandleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     case kApplyOkMessage:
       EnableOK(okWanted_);
       return 0;
+    case WM_TIMER:
+      if (wp == kResendSelectionTimer) {
+        ::KillTimer(hwnd, kResendSelectionTimer);
+        SendSelection();
+        return 0;
+      }
+      break;
     case WM_SHOWWINDOW:
       if (wp && !focusSet_) {
         focusSet_ = true;

@@ -107,6 +107,10 @@ class TFolderDialog {
   int clientWidth_ = 0, clientHeight_ = 0;
   bool focusSet_ = false;
   bool okWanted_ = true;  // the OK state last asked for
+  // A selection sent to the window and whether the window reported it
+  // back; one it did not take is sent again a few times.
+  bool selectionReported_ = false;
+  int selectionRetries_ = 0;
 };
 
 }  // namespace components

@@ -163,7 +163,9 @@ TEST_F(FolderChainTest, ProgramFolderNamesAreThePlainFolders) {
   EXPECT_EQ(names, (std::vector<std::string>{"Reports", "Tools"}));
   EXPECT_TRUE(ProgramFolderNames(env_, "").empty());
   EXPECT_TRUE(ProgramFolderNames(env_, "C:\\Missing\\").empty());
+  // Plain again, so that the temporary folder can go.
   ASSERT_TRUE(env_.SetAttributes("C:\\Programs\\ReadOnly", base::kAttrDirectory));
+  ASSERT_TRUE(env_.SetAttributes("C:\\Programs\\Hidden", base::kAttrDirectory));
 }
 
 }  // namespace

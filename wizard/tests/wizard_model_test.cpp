@@ -532,6 +532,8 @@ TEST_F(WizardModelTest, ProgramFolderPage) {
   system_.programsFolder = "";
   Make();
   EXPECT_TRUE(V().programFolderListEnabled);
+  // Plain again, so that the temporary folder can go.
+  env_.SetAttributes("C:\\Programs\\Hidden", base::kAttrDirectory);
 }
 
 TEST_F(WizardModelTest, Defaults) {
