@@ -75,6 +75,24 @@ endif()
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
+# libdeflate decodes whole members in memory (zlib streams the large ones):
+# Debian's libdeflate-dev natively, and for Windows the static library
+# tools/install-deps builds from Debian's source package.
+if(SETUP_WIN)
+  set(_deflate_root ${CMAKE_SOURCE_DIR}/build/deps/i686-w64-mingw32)
+  set(LIBDEFLATE_LIBRARY ${_deflate_root}/lib/libdeflate.a)
+  set(LIBDEFLATE_INCLUDE_DIR ${_deflate_root}/include)
+  if(NOT EXISTS ${LIBDEFLATE_LIBRARY})
+    message(FATAL_ERROR "libdeflate for MinGW is missing: run tools/install-deps (make build does)")
+  endif()
+else()
+  find_library(LIBDEFLATE_LIBRARY NAMES libdeflate.a deflate REQUIRED)
+  find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+endif()
+add_library(Deflate::Deflate STATIC IMPORTED GLOBAL)
+set_target_properties(Deflate::Deflate PROPERTIES IMPORTED_LOCATION ${LIBDEFLATE_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${LIBDEFLATE_INCLUDE_DIR})
+
 if(SETUP_WIN OR SETUP_NATIVE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -445,6 +445,11 @@ void Panel::Paint(HDC dc, const RECT&) {
 
 // ------------------------------------------------------------------ Image
 
+namespace {
+// Rows of a stretched picture drawn at a time.
+constexpr int kStretchBand = 128;
+}  // namespace
+
 Image::Image(Window* parent, const CreateArgs& a)
     : Graphic(parent, a.bounds, a.visible), stretch_(a.stretch) {
   if (a.align != Align::kNone) SetAlign(a.align);
@@ -514,7 +519,18 @@ void Image::Draw(HDC dc, const RECT& r) {
       POINT org;
       ::GetViewportOrgEx(dc, &org);
       ::SetBrushOrgEx(dc, org.x, org.y, nullptr);
-      ::StretchBlt(dc, r.left, r.top, w, h, mem, 0, 0, size.cx, size.cy, SRCCOPY);
+      // The whole picture is stretched through one clip band at a time:
+      // the mapping stays that of one stretch (no seams), and the
+      // stretch's working memory stays a band's, not a screen's.
+      RECT box{};
+      if (::GetClipBox(dc, &box) == ERROR) box = r;
+      const int top = std::max<int>(r.top, box.top), bottom = std::min<int>(r.bottom, box.bottom);
+      for (int band = top; band < bottom; band += kStretchBand) {
+        const int saved = ::SaveDC(dc);
+        ::IntersectClipRect(dc, r.left, band, r.right, std::min(band + kStretchBand, bottom));
+        ::StretchBlt(dc, r.left, r.top, w, h, mem, 0, 0, size.cx, size.cy, SRCCOPY);
+        ::RestoreDC(dc, saved);
+      }
     } else {
       ::BitBlt(dc, x, y, size.cx, size.cy, mem, 0, 0, SRCCOPY);
     }

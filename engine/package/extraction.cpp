@@ -53,6 +53,15 @@ int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t*
 // checks its size and CRC-32.
 int32_t Decode(base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
                base::WritableFile* out, MemberInput::RefillHook hook, DecodeBuffers& buffers) {
+  if (m.method == zip::kMethodDeflated && m.packedSize <= kWholeMemberLimit &&
+      m.size <= kWholeMemberLimit) {
+    uint64_t produced = 0;
+    uint32_t crc = 0;
+    if (int32_t r = InflateWhole(file, data, m.packedSize, m.size, hook, buffers, out, &produced, &crc)) {
+      return r;
+    }
+    return produced == m.size && crc == m.crc ? kOk : kCrcError;
+  }
   MemberInput in(file, data, m.packedSize, std::move(hook), buffers.block);
   MemberOutput o(out, m.size, buffers.gather);
   int32_t r = kOk;

@@ -1,5 +1,6 @@
 #include "engine/package/member_io.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,8 +9,77 @@
 
 namespace package {
 namespace {
-constexpr size_t kBlock = 64 * 1024;
+// Streamed members are read in blocks of this size.
+constexpr size_t kBlock = 256 * 1024;
 }
+
+// The decoder state is libdeflate's own; the name only keeps its header
+// out of member_io.h.
+struct WholeInflater {};
+void WholeInflaterFree::operator()(WholeInflater* p) const {
+  libdeflate_free_decompressor(reinterpret_cast<libdeflate_decompressor*>(p));
+}
+
+uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) { return libdeflate_crc32(crc, p, n); }
+
+namespace {
+// What the whole-member buffers keep between members; the memory of a
+// larger member goes back at once, so that a process's readers together
+// never hold more than the members being decoded at the moment.
+constexpr size_t kKeptBuffer = 512 * 1024;
+
+int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
+                         const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
+                         base::WritableFile* out, uint64_t* produced, uint32_t* crc);
+}  // namespace
+
+int32_t InflateWhole(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
+                     const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
+                     base::WritableFile* out, uint64_t* produced, uint32_t* crc) {
+  const int32_t r = InflateWholeInto(file, offset, packed, size, hook, buffers, out, produced, crc);
+  buffers.packed.Trim(kKeptBuffer);
+  buffers.plain.Trim(kKeptBuffer);
+  return r;
+}
+
+namespace {
+int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
+                         const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
+                         base::WritableFile* out, uint64_t* produced, uint32_t* crc) {
+  *produced = 0;
+  *crc = 0;
+  if (packed > kWholeMemberLimit || size > kWholeMemberLimit) return kBadArguments;
+  uint8_t* in = buffers.packed.Room(static_cast<size_t>(packed));
+  size_t got = 0;
+  if (packed != 0 && !file.ReadAt(offset, in, static_cast<size_t>(packed), &got)) return kReadError;
+  if (got < packed) return kDamagedArchive;  // the directory promised data the file lacks
+  if (hook) {
+    for (uint64_t consumed = 0; consumed < packed;) {
+      consumed = std::min<uint64_t>(packed, consumed + MemberInput::kRefill);
+      if (int32_t r = hook(consumed)) return r;
+    }
+  }
+  if (!buffers.inflater) {
+    buffers.inflater.reset(reinterpret_cast<WholeInflater*>(libdeflate_alloc_decompressor()));
+    if (!buffers.inflater) return kDamagedArchive;
+  }
+  // One byte of room more than the member's size tells a stream that is
+  // longer than its size from one that fits.
+  const size_t room = static_cast<size_t>(size) + 1;
+  uint8_t* plain = buffers.plain.Room(room);
+  size_t made = 0;
+  const libdeflate_result r = libdeflate_deflate_decompress(
+      reinterpret_cast<libdeflate_decompressor*>(buffers.inflater.get()), in,
+      static_cast<size_t>(packed), plain, room, &made);
+  if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return kCrcError;  // more than the member's size
+  if (r != LIBDEFLATE_SUCCESS) return kDamagedArchive;
+  *produced = made;
+  *crc = Crc32(0, plain, made);
+  if (made > size) return kCrcError;
+  if (out && made != 0 && !out->Write(plain, made)) return kWriteError;
+  return kOk;
+}
+}  // namespace
 
 MemberInput::MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t length,
                          RefillHook hook, std::vector<uint8_t>& block)
@@ -48,7 +118,7 @@ bool MemberInput::Next(const uint8_t** data, size_t* n) {
 }
 
 MemberOutput::MemberOutput(base::WritableFile* file, uint64_t limit, std::vector<uint8_t>& gather)
-    : file_(file), gather_(gather), limit_(limit), crc_(crc32(0, nullptr, 0)) {
+    : file_(file), gather_(gather), limit_(limit), crc_(0) {
   gather_.clear();
 }
 
@@ -58,8 +128,7 @@ bool MemberOutput::Write(const uint8_t* p, size_t n) {
     error_ = kCrcError;
     return false;
   }
-  // zlib's crc32 takes at most 4 GB a call; pieces here are far smaller.
-  crc_ = crc32(crc_, p, static_cast<uInt>(n));
+  crc_ = Crc32(crc_, p, n);
   produced_ += n;
   if (!file_ || n == 0) return true;
   // Large pieces go straight out; small ones are gathered first.

@@ -7,11 +7,42 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/env.h"
 
 namespace package {
+
+// libdeflate's decoder state, made once per set of buffers.
+struct WholeInflater;
+struct WholeInflaterFree {
+  void operator()(WholeInflater* p) const;
+};
+
+// Memory that is grown but never cleared (the bytes are always written
+// before they are read).
+class RawBuffer {
+ public:
+  uint8_t* Room(size_t n) {
+    if (n > capacity_) {
+      data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+      capacity_ = n;
+    }
+    return data_.get();
+  }
+  // Gives the memory back when more than `keep` bytes are held.
+  void Trim(size_t keep) {
+    if (capacity_ > keep) {
+      data_.reset();
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t capacity_ = 0;
+};
 
 // Buffers that decoding reuses from member to member, so that extracting
 // many small members does not allocate and fault in fresh memory each time.
@@ -19,7 +50,15 @@ struct DecodeBuffers {
   std::vector<uint8_t> block;   // MemberInput's read block
   std::vector<uint8_t> gather;  // MemberOutput's gathered small pieces
   std::vector<uint8_t> window;  // Inflate's output
+  RawBuffer packed, plain;       // InflateWhole's input and output
+  std::unique_ptr<WholeInflater, WholeInflaterFree> inflater;
 };
+
+// A deflated member whose packed and plain sizes are both at most this is
+// inflated whole in memory by InflateWhole (libdeflate: about twice zlib's
+// speed, one read and one write); larger ones stream through Inflate, so
+// that memory stays bounded whatever the members' sizes.
+constexpr uint64_t kWholeMemberLimit = 1 << 20;
 
 class MemberInput {
  public:
@@ -131,6 +170,16 @@ class BitReader {
 // decode. Unshrink and Explode stop after `size` bytes (their streams have
 // no end mark).
 int32_t CopyStored(MemberInput& in, MemberOutput& out);
+// Inflates a member whole: its `packed` bytes at `offset` in one read, the
+// refill hook called at the points and in the order a MemberInput would
+// call it (all before anything is written), at most `size` bytes decoded
+// into memory, then one write to `out` (may be null). *produced and *crc
+// (CRC-32) describe the output.
+int32_t InflateWhole(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
+                     const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
+                     base::WritableFile* out, uint64_t* produced, uint32_t* crc);
+// CRC-32 as zlib computes it (starting from 0).
+uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n);
 int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window);
 int32_t Unshrink(MemberInput& in, MemberOutput& out, uint64_t size);
 int32_t Explode(MemberInput& in, MemberOutput& out, uint64_t size, uint16_t flags);

@@ -239,6 +239,14 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
 // The system's files for reading; folders and written files only pretend,
 // so that a benchmark sees the reader's own work and not the file system's.
 class DiscardEnv : public base::EnvWrapper {
+  static std::unique_ptr<base::WritableFile> Null() {
+    struct NullFile : base::WritableFile {
+      bool Write(const void*, size_t) override { return true; }
+      bool Close() override { return true; }
+    };
+    return std::make_unique<NullFile>();
+  }
+
  public:
   DiscardEnv() : EnvWrapper(base::Env::Default()) {}
   bool FileExists(const std::string&) override { return false; }
@@ -252,13 +260,9 @@ class DiscardEnv : public base::EnvWrapper {
   bool RenameFile(const std::string&, const std::string&) override { return false; }
   bool CopyFileTo(const std::string&, const std::string&) override { return false; }
   bool ListDir(const std::string&, std::vector<base::DirEntry>*) override { return false; }
-  std::unique_ptr<base::WritableFile> OpenWrite(const std::string&) override {
-    struct Null : base::WritableFile {
-      bool Write(const void*, size_t) override { return true; }
-      bool Close() override { return true; }
-    };
-    return std::make_unique<Null>();
-  }
+  std::unique_ptr<base::WritableFile> OpenWrite(const std::string&) override { return Null(); }
+  std::unique_ptr<base::WritableFile> CreateNew(const std::string&) override { return Null(); }
+  bool MoveOver(const std::string&, const std::string&) override { return true; }
   std::string FullPath(const std::string& p) override { return p; }
   bool FreeSpace(const std::string&, uint64_t*) override { return false; }
   base::FileTime LocalToUtc(base::FileTime t) override { return t; }
@@ -298,8 +302,9 @@ void BenchSingleMemberCalls(const std::string& data) {
       const auto start = Clock::now();
       for (const std::string& n : names) {
         if (pass == 2) reader.ForgetCache();
-        if (reader.ExtractMember(pkg, dest, "..\\" + n, nullptr, nullptr, nullptr) != 1) {
-          std::printf("extracting %s failed\n", n.c_str());
+        if (const int32_t got = reader.ExtractMember(pkg, dest, "..\\" + n, nullptr, nullptr, nullptr);
+            got != 1) {
+          std::printf("extracting %s failed (%d)\n", n.c_str(), got);
           return;
         }
       }
@@ -331,7 +336,9 @@ void BenchSingleMemberCalls(const std::string& data) {
 
 int main() {
   const std::string bin = SelfDir();
-  const std::string data = bin + "/../bench-data";
+  // Beside the bin folder, named without "..": the reader takes a ".."
+  // in a destination for a step out of it.
+  const std::string data = bin.substr(0, bin.rfind('/')) + "/bench-data";
   ::mkdir(data.c_str(), 0777);
   BenchExtraction(data, bin);
   BenchSingleMemberCalls(data);

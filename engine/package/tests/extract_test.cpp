@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "base/testing/fault_env.h"
 #include "base/testing/testing.h"
+#include "engine/package/member_io.h"
 #include "engine/package/package_reader.h"
 #include "engine/package/tests/package_test_support.h"
 #include "engine/package/zip_format.h"
@@ -207,64 +208,70 @@ TEST(ExtractEscape, DotDotSpecCannotBeUsedToClimb) {
 // Damaged member data, with the code and the notification each must give;
 // no file with wrong content stays behind.
 TEST(ExtractDamage, DamagedMembersGiveTheirCodes) {
-  const std::vector<Item> items = {{"first.txt", Text(500, 'f')}, {"second.txt", Text(20000, 's')}};
-  const std::string good = BuildPackage(items);
-  const auto l = LayoutOf(good);
-  const size_t c = l.central[1], h = l.local[1];
-  struct Case {
-    const char* what;
-    std::function<void(std::string*)> damage;
-    int32_t code;  // the member's result
-  };
-  const Case cases[] = {
-      {"CRC differs", [&](std::string* z) { Put32At(z, c + zip::central::kCrc, 0x12345678); }, kCrcError},
-      {"size claims less", [&](std::string* z) { Put32At(z, c + zip::central::kSize32, 19999); }, kCrcError},
-      {"size claims more", [&](std::string* z) { Put32At(z, c + zip::central::kSize32, 4000000000u); }, kCrcError},
-      {"packed size past the end",
-       [&](std::string* z) { Put32At(z, c + zip::central::kPackedSize, 0x7FFFFFFF); }, kDamagedArchive},
-      {"packed size too small",
-       [&](std::string* z) { Put32At(z, c + zip::central::kPackedSize, 10); }, kDamagedArchive},
-      {"deflate data broken", [&](std::string* z) { (*z)[l.data[1]] = char(0xFF); (*z)[l.data[1] + 1] = char(0xFF); },
-       kDamagedArchive},
-      {"local signature broken", [&](std::string* z) { (*z)[h] = 'X'; }, kDamagedHeader},
-      {"local header past the end",
-       [&](std::string* z) { Put32At(z, c + zip::central::kLocalHeaderOffset, 0x7FFFFFF0); }, kDamagedHeader},
-      {"local name length past the end",
-       [&](std::string* z) { Put16At(z, h + zip::local::kNameLength, 0xFFFF); }, kDamagedArchive},
-      {"method 12", [&](std::string* z) { Put16At(z, c + zip::central::kMethod, 12); }, kUnsupportedMethod},
-      {"method 2 (reduced)", [&](std::string* z) { Put16At(z, c + zip::central::kMethod, 2); }, kUnsupportedMethod},
-      {"encrypted", [&](std::string* z) { Put16At(z, c + zip::central::kFlags, 1); }, kEncrypted},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    TempDir dir;
-    std::string zip = good;
-    k.damage(&zip);
-    dir.Write("_setup.dat", zip);
-    dir.Write("out\\second.txt", "old");
-    PackageReader reader(base::Env::Default());
-    Notes notes;
-    const int32_t n = reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", Recorder(&notes), nullptr, nullptr);
-    EXPECT_EQ(dir.Read("out\\first.txt"), items[0].data);
-    const bool fatal = k.code == kDamagedArchive || k.code == kDamagedHeader;
-    if (fatal) {
-      // The package is given up at once: no summary, -100.
-      EXPECT_EQ(n, kFatal);
-      EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin, kNotifyMemberDone,
-                                                    kNotifyMemberBegin, kFatal}));
-      EXPECT_EQ(notes.back().entryCode, k.code);
-    } else {
-      EXPECT_EQ(n, 1);
-      EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin, kNotifyMemberDone,
-                                                    kNotifyMemberBegin, k.code, kNotifySummary}));
-      EXPECT_EQ(notes[4].entryCode, kNotifyMemberFailed);
+  // A member decoded whole in memory and one streamed through the buffers
+  // give the same codes.
+  for (const size_t secondSize : {size_t{20000}, size_t{kWholeMemberLimit} + 5000}) {
+    SCOPED_TRACE(secondSize);
+    const std::vector<Item> items = {{"first.txt", Text(500, 'f')}, {"second.txt", Text(secondSize, 's')}};
+    const std::string good = BuildPackage(items);
+    const auto l = LayoutOf(good);
+    const size_t c = l.central[1], h = l.local[1];
+    struct Case {
+      const char* what;
+      std::function<void(std::string*)> damage;
+      int32_t code;  // the member's result
+    };
+    const Case cases[] = {
+        {"CRC differs", [&](std::string* z) { Put32At(z, c + zip::central::kCrc, 0x12345678); }, kCrcError},
+        {"size claims less",
+         [&](std::string* z) { Put32At(z, c + zip::central::kSize32, uint32_t(secondSize - 1)); }, kCrcError},
+        {"size claims more", [&](std::string* z) { Put32At(z, c + zip::central::kSize32, 4000000000u); }, kCrcError},
+        {"packed size past the end",
+         [&](std::string* z) { Put32At(z, c + zip::central::kPackedSize, 0x7FFFFFFF); }, kDamagedArchive},
+        {"packed size too small",
+         [&](std::string* z) { Put32At(z, c + zip::central::kPackedSize, 10); }, kDamagedArchive},
+        {"deflate data broken", [&](std::string* z) { (*z)[l.data[1]] = char(0xFF); (*z)[l.data[1] + 1] = char(0xFF); },
+         kDamagedArchive},
+        {"local signature broken", [&](std::string* z) { (*z)[h] = 'X'; }, kDamagedHeader},
+        {"local header past the end",
+         [&](std::string* z) { Put32At(z, c + zip::central::kLocalHeaderOffset, 0x7FFFFFF0); }, kDamagedHeader},
+        {"local name length past the end",
+         [&](std::string* z) { Put16At(z, h + zip::local::kNameLength, 0xFFFF); }, kDamagedArchive},
+        {"method 12", [&](std::string* z) { Put16At(z, c + zip::central::kMethod, 12); }, kUnsupportedMethod},
+        {"method 2 (reduced)", [&](std::string* z) { Put16At(z, c + zip::central::kMethod, 2); }, kUnsupportedMethod},
+        {"encrypted", [&](std::string* z) { Put16At(z, c + zip::central::kFlags, 1); }, kEncrypted},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      TempDir dir;
+      std::string zip = good;
+      k.damage(&zip);
+      dir.Write("_setup.dat", zip);
+      dir.Write("out\\second.txt", "old");
+      PackageReader reader(base::Env::Default());
+      Notes notes;
+      const int32_t n = reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", Recorder(&notes), nullptr, nullptr);
+      EXPECT_EQ(dir.Read("out\\first.txt"), items[0].data);
+      const bool fatal = k.code == kDamagedArchive || k.code == kDamagedHeader;
+      if (fatal) {
+        // The package is given up at once: no summary, -100.
+        EXPECT_EQ(n, kFatal);
+        EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin, kNotifyMemberDone,
+                                                      kNotifyMemberBegin, kFatal}));
+        EXPECT_EQ(notes.back().entryCode, k.code);
+      } else {
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(Codes(notes), (std::vector<int32_t>{kNotifyPackageTotals, kNotifyMemberBegin, kNotifyMemberDone,
+                                                      kNotifyMemberBegin, k.code, kNotifySummary}));
+        EXPECT_EQ(notes[4].entryCode, kNotifyMemberFailed);
+      }
+      // The file the member was to replace stays as it was, and nothing
+      // partial or temporary is left beside it.
+      EXPECT_EQ(dir.Read("out\\second.txt"), "old");
+      std::vector<base::DirEntry> left;
+      Env().ListDir(dir / "out", &left);
+      EXPECT_EQ(left.size(), 2u);
     }
-    // The file the member was to replace stays as it was, and nothing
-    // partial or temporary is left beside it.
-    EXPECT_EQ(dir.Read("out\\second.txt"), "old");
-    std::vector<base::DirEntry> left;
-    Env().ListDir(dir / "out", &left);
-    EXPECT_EQ(left.size(), 2u);
   }
 }
 
@@ -416,6 +423,31 @@ TEST(ExtractProgress, PercentOfPackedBytesThenHundred) {
             (std::vector<int>{6, 13, 20, 27, 34, 40, 47, 54, 61, 68, 75, 81, 88, 95, 100, 100, 100, 100}));
   // Messages: before each member and at every refill.
   EXPECT_EQ(host.dispatches, 2 + 15 + 1);
+}
+
+TEST(ExtractProgress, AMemberDecodedWholeReportsEveryRefill) {
+  // Deflated text small enough to be decoded in memory in one go: its
+  // progress and messages are those of 4096-byte refills all the same.
+  TempDir dir;
+  const std::string text = Text(400000, 'w');
+  const std::string zip = BuildPackage({{"w.txt", text}});
+  dir.Write("_setup.dat", zip);
+  const uint32_t packed = testing_package::Get32At(zip, LayoutOf(zip).central[0] + zip::central::kPackedSize);
+  ASSERT_GT(packed, 4096u * 3);
+  ASSERT_LT(packed, kWholeMemberLimit);
+  std::vector<int> want;
+  for (uint64_t consumed = 0; consumed < packed;) {
+    consumed = std::min<uint64_t>(packed, consumed + 4096);
+    const int percent = static_cast<int>(consumed * 100 / packed);
+    if (want.empty() || want.back() != percent) want.push_back(percent);
+  }
+  want.push_back(100);
+  PackageReader reader(base::Env::Default());
+  FakeHost host;
+  EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, &host), 1);
+  EXPECT_EQ(host.progress, want);
+  EXPECT_EQ(host.dispatches, 1 + static_cast<int>((packed + 4095) / 4096));
+  EXPECT_TRUE(dir.Read("out\\w.txt") == text);
 }
 
 TEST(ExtractProgress, AbortByTheWindowOrTheKey) {
