@@ -16,8 +16,10 @@ namespace package {
 // after the dead-extraction rule) finds none spare and makes its own.
 class BorrowedBuffers {
  public:
-  explicit BorrowedBuffers(std::unique_ptr<DecodeBuffers>& spare)
-      : spare_(spare), own_(spare ? std::move(spare) : std::make_unique<DecodeBuffers>()) {}
+  BorrowedBuffers(std::unique_ptr<DecodeBuffers>& spare, uint64_t wholeLimit)
+      : spare_(spare), own_(spare ? std::move(spare) : std::make_unique<DecodeBuffers>()) {
+    own_->wholeLimit = wholeLimit;
+  }
   ~BorrowedBuffers() { spare_ = std::move(own_); }
   DecodeBuffers& operator*() { return *own_; }
 
@@ -53,8 +55,8 @@ int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t*
 // checks its size and CRC-32.
 int32_t Decode(base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
                base::WritableFile* out, MemberInput::RefillHook hook, DecodeBuffers& buffers) {
-  if (m.method == zip::kMethodDeflated && m.packedSize <= kWholeMemberLimit &&
-      m.size <= kWholeMemberLimit) {
+  if (m.method == zip::kMethodDeflated && m.packedSize <= buffers.wholeLimit &&
+      m.size <= buffers.wholeLimit) {
     uint64_t produced = 0;
     uint32_t crc = 0;
     if (int32_t r = InflateWhole(file, data, m.packedSize, m.size, hook, buffers, out, &produced, &crc)) {
@@ -85,7 +87,7 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
   OpenPackage pkg;
   if (int32_t r = Open(path, &pkg)) return r;
   const Directory& dir = *pkg.dir;
-  BorrowedBuffers buffers(spareBuffers_);
+  BorrowedBuffers buffers(spareBuffers_, wholeMemberLimit_);
   ZipEntryInfo entry{};
   uint64_t size = 0, packed = 0;
   int32_t failed = 0;
@@ -260,7 +262,7 @@ int32_t PackageReader::PrepareMember(const std::string& path, const std::string&
   if (!m) return kBadArguments;
   uint64_t data = 0;
   if (int32_t r = LocateData(*pkg.file, *m, &data)) return r;
-  BorrowedBuffers buffers(spareBuffers_);
+  BorrowedBuffers buffers(spareBuffers_, wholeMemberLimit_);
   const uint64_t packed = m->packedSize;
   const MemberInput::RefillHook hook = [&keepGoing, packed](uint64_t consumed) -> int32_t {
     return keepGoing && !keepGoing(PercentOf(consumed, packed)) ? kAborted : kOk;
@@ -286,7 +288,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
   if (int32_t r = Open(path, &pkg)) return r;
   const Directory& dir = *pkg.dir;
   base::ReadableFile& file = *pkg.file;
-  BorrowedBuffers buffers(spareBuffers_);
+  BorrowedBuffers buffers(spareBuffers_, wholeMemberLimit_);
 
   auto tell = [&](int32_t code, ZipEntryInfo& e) {
     if (notify) notify(code, e);

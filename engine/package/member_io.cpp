@@ -48,7 +48,7 @@ int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t pac
                          base::WritableFile* out, uint64_t* produced, uint32_t* crc) {
   *produced = 0;
   *crc = 0;
-  if (packed > kWholeMemberLimit || size > kWholeMemberLimit) return kBadArguments;
+  if (packed > kLargestWholeMemberLimit || size > kLargestWholeMemberLimit) return kBadArguments;
   uint8_t* in = buffers.packed.Room(static_cast<size_t>(packed));
   size_t got = 0;
   if (packed != 0 && !file.ReadAt(offset, in, static_cast<size_t>(packed), &got)) return kReadError;

@@ -52,13 +52,16 @@ struct DecodeBuffers {
   std::vector<uint8_t> window;  // Inflate's output
   RawBuffer packed, plain;       // InflateWhole's input and output
   std::unique_ptr<WholeInflater, WholeInflaterFree> inflater;
+  uint64_t wholeLimit = 0;  // the reader's SetWholeMemberLimit
 };
 
-// A deflated member whose packed and plain sizes are both at most this is
-// inflated whole in memory by InflateWhole (libdeflate: about twice zlib's
-// speed, one read and one write); larger ones stream through Inflate, so
-// that memory stays bounded whatever the members' sizes.
+// A deflated member whose packed and plain sizes are both at most the
+// reader's limit (by default this) is inflated whole in memory by
+// InflateWhole (libdeflate: about twice zlib's speed, one read and one
+// write); larger ones stream through Inflate, so that memory stays bounded
+// whatever the members' sizes.
 constexpr uint64_t kWholeMemberLimit = 1 << 20;
+constexpr uint64_t kLargestWholeMemberLimit = 16 << 20;
 
 class MemberInput {
  public:

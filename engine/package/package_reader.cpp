@@ -1,5 +1,7 @@
 #include "engine/package/package_reader.h"
 
+#include <algorithm>
+
 #include "engine/package/central_directory.h"
 #include "engine/package/member_io.h"
 
@@ -36,8 +38,12 @@ std::unique_ptr<TFileInfo> TFileInfo::FromEntry(const ZipEntryInfo& entry) {
   return info;
 }
 
-PackageReader::PackageReader(base::Env& env) : env_(env) {}
+PackageReader::PackageReader(base::Env& env) : env_(env), wholeMemberLimit_(kWholeMemberLimit) {}
 PackageReader::~PackageReader() = default;
+
+void PackageReader::SetWholeMemberLimit(uint64_t bytes) {
+  wholeMemberLimit_ = std::min(bytes, kLargestWholeMemberLimit);
+}
 
 void PackageReader::ForgetCache() {
   cache_.reset();

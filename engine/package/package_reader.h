@@ -247,6 +247,10 @@ class PackageReader {
   int32_t PrepareMember(const std::string& path, const std::string& name, const std::string& target,
                         const std::function<bool(int percent)>& keepGoing, std::string* written,
                         bool inPlace = false);
+  // Deflated members up to this size (packed and plain) are decoded whole
+  // in memory, two buffers of about this size; larger ones stream through
+  // small buffers. 1 MiB by default, at most 16 MiB.
+  void SetWholeMemberLimit(uint64_t bytes);
   // Where ExtractMember looks for prepared content (none by default).
   void SetPreparedLookup(PreparedLookup lookup) { preparedLookup_ = std::move(lookup); }
   // The transaction ExtractMember writes through (none by default: a
@@ -279,6 +283,7 @@ class PackageReader {
   PreparedLookup preparedLookup_;
   TargetKeeper* keeper_ = nullptr;
   std::unique_ptr<DecodeBuffers> spareBuffers_;
+  uint64_t wholeMemberLimit_;
   std::string cachePath_;
   // The extraction in progress: its token and when it last dispatched
   // messages.

@@ -4,11 +4,19 @@
 //   pkgtool extract PACKAGE DEST [SPEC]  extract as the setup program does
 // A failing member or package prints the reader's code; the exit status is
 // then 1 (2 for a wrong command line).
+#include <condition_variable>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/env.h"
 #include "base/strings.h"
+#include "base/text.h"
+#include "engine/package/member_io.h"
+#include "engine/package/member_path.h"
 #include "engine/package/package_reader.h"
 #include "tools/common/tool_console.h"
 
@@ -82,8 +90,123 @@ int Test(PackageReader& reader, const std::string& path, const std::string& mask
   return 0;
 }
 
+// The large members (those the reader streams) decoded ahead by a second
+// thread, each into a scratch file beside its target, while the extraction
+// does the others; the extraction takes each one, in its order, when it
+// gets there (waiting for one being decoded; one not begun yet it decodes
+// itself). A member whose decoding ahead fails is decoded by the
+// extraction itself, which reports the failure as it always does;
+// whatever is not taken is removed.
+class LargeMembersAhead {
+ public:
+  // A process of its own: both readers decode members up to 4 MiB whole.
+  static constexpr uint64_t kWholeLimit = 4 << 20;
+
+  LargeMembersAhead(const std::string& path, const std::string& dest, const std::string& spec)
+      : path_(path), reader_(base::Env::Default()) {
+    reader_.SetWholeMemberLimit(kWholeLimit);
+    const bool dropFirst = spec.compare(0, 3, "..\\") == 0;
+    const std::string folder = base::IncludeTrailingBackslash(dest);
+    std::map<std::string, int> seen;  // targets' keys: how many members write each
+    std::vector<Job> all;
+    reader_.EnumerateMembers(path, dropFirst ? spec.substr(3) : spec,
+                             [&](int32_t code, const ZipEntryInfo& e) {
+      if (code != 0 || e.DateTime == 0xFFFFFFFFu) return;  // the summary
+      const std::string name = e.NameString();
+      const std::string_view rel = dropFirst ? package::WithoutFirstLevel(name) : std::string_view(name);
+      const std::string target = folder + std::string(rel);
+      ++seen[base::AnsiUpperCase(target)];
+      // Names cut to the record's length are left to the extraction.
+      if (e.Size > kWholeLimit && !name.empty() && name.back() != '\\' &&
+          name.size() < sizeof(e.Name) - 1 && package::IsSafeMemberPath(rel)) {
+        all.push_back({name, target});
+      }
+    });
+    // A file that two members write is left to the extraction, which
+    // applies both in order.
+    for (Job& j : all) {
+      if (seen[base::AnsiUpperCase(j.target)] == 1) jobs_.push_back(std::move(j));
+    }
+    for (size_t i = 0; i < jobs_.size(); ++i) index_[jobs_[i].target] = i;
+    if (!jobs_.empty()) worker_ = std::thread([this] { Work(); });
+  }
+
+  ~LargeMembersAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    if (worker_.joinable()) worker_.join();
+    for (const Job& j : jobs_) {
+      if (j.state == State::kReady) base::Env::Default().RemoveFile(j.file);
+    }
+  }
+
+  // The extraction's lookup (PackageReader::SetPreparedLookup).
+  bool Take(const std::string& target, std::string* file) {
+    auto it = index_.find(target);
+    if (it == index_.end()) return false;
+    Job& j = jobs_[it->second];
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (j.state == State::kOpen) {
+      // Not begun yet: the extraction decodes it itself.
+      j.state = State::kFailed;
+      return false;
+    }
+    changed_.wait(lock, [&] { return j.state != State::kWorking; });
+    if (j.state != State::kReady) return false;
+    j.state = State::kTaken;
+    *file = j.file;
+    return true;
+  }
+
+ private:
+  enum class State { kOpen, kWorking, kReady, kFailed, kTaken };
+  struct Job {
+    std::string name, target, file;
+    State state = State::kOpen;
+  };
+
+  void Work() {
+    base::Env& env = base::Env::Default();
+    auto keepGoing = [this](int) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      return !stop_;
+    };
+    for (Job& j : jobs_) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        if (j.state != State::kOpen) continue;  // the extraction took it on
+        j.state = State::kWorking;
+      }
+      std::string written;
+      const bool ok = base::ForceDirectories(env, base::ExtractFilePath(j.target)) &&
+                      reader_.PrepareMember(path_, j.name, j.target, keepGoing, &written) == 0;
+      std::lock_guard<std::mutex> lock(mutex_);
+      j.file = written;
+      j.state = ok ? State::kReady : State::kFailed;
+      changed_.notify_all();
+    }
+  }
+
+  const std::string path_;
+  PackageReader reader_;
+  std::vector<Job> jobs_;
+  std::map<std::string, size_t> index_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
 int Extract(PackageReader& reader, const std::string& path, const std::string& dest,
             const std::string& spec, bool verbose) {
+  reader.SetWholeMemberLimit(LargeMembersAhead::kWholeLimit);
+  LargeMembersAhead ahead(path, dest, spec);
+  reader.SetPreparedLookup([&ahead](const std::string& target, std::string* file) {
+    return ahead.Take(target, file);
+  });
   bool memberFailed = false;
   const int32_t n = reader.ExtractMember(
       path, dest, spec,
