@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -236,6 +237,56 @@ void BenchExtraction(const std::string& data, const std::string& bin) {
               tools[0].best.peakKb < 16 * 1024 ? "met" : "NOT met");
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The install benchmark's payload package (BENCH_PAYLOAD_PACKAGE: 2,000
+// product-like files, 150 MiB packed): pkgtool extract against bsdtar -xf,
+// nine pairs in turn, each into a fresh folder; medians, their ratio, the
+// peak memory of each, and a check that both wrote the same tree.
+void BenchPayloadPackage(const std::string& data, const std::string& bin) {
+  const char* env = std::getenv("BENCH_PAYLOAD_PACKAGE");
+  if (!env || !Exists(env)) {
+    std::printf("\n(no payload package: run through make bench for pkgtool against bsdtar on it)\n");
+    return;
+  }
+  const std::string pkg = env;
+  std::printf("\npayload package %s: %.1f MiB\n", pkg.c_str(), FileSize(pkg) / 1048576.0);
+  Run({bin + "/pkgtool", "test", pkg}, data);  // into the page cache
+  const std::string ours = data + "/payload-pkgtool", theirs = data + "/payload-bsdtar";
+  std::vector<double> oursTimes, theirTimes;
+  long oursPeak = 0, theirPeak = 0;
+  for (int pair = 0; pair < 9; ++pair) {
+    for (int k = 0; k < 2; ++k) {
+      const bool mine = (k + pair) % 2 == 0;
+      const std::string dir = mine ? ours : theirs;
+      RemoveTree(dir);
+      ::mkdir(dir.c_str(), 0777);
+      ::sync();
+      const Measure m = mine ? Run({bin + "/pkgtool", "extract", pkg, "."}, dir) : Run({"bsdtar", "-xf", pkg}, dir);
+      if (m.status != 0) {
+        std::printf("%s failed with status %d\n", mine ? "pkgtool" : "bsdtar", m.status);
+        return;
+      }
+      (mine ? oursTimes : theirTimes).push_back(m.seconds);
+      long& peak = mine ? oursPeak : theirPeak;
+      peak = std::max(peak, m.peakKb);
+    }
+  }
+  const std::string diff = "diff -rq '" + ours + "' '" + theirs + "' >/dev/null";
+  const bool same = std::system(diff.c_str()) == 0;
+  RemoveTree(ours);
+  RemoveTree(theirs);
+  const double a = Median(oursTimes), b = Median(theirTimes);
+  std::printf("  pkgtool extract  median %.3f s  peak %.1f MB\n", a, oursPeak / 1024.0);
+  std::printf("  bsdtar -xf       median %.3f s  peak %.1f MB\n", b, theirPeak / 1024.0);
+  std::printf("  ratio pkgtool / bsdtar: %.2f (target at most 0.60); peak memory target 16 MB: %s\n", a / b,
+              oursPeak <= 16 * 1024 ? "met" : "NOT met");
+  std::printf("  the two trees: %s\n", same ? "identical" : "DIFFER");
+}
+
 // The system's files for reading; folders and written files only pretend,
 // so that a benchmark sees the reader's own work and not the file system's.
 class DiscardEnv : public base::EnvWrapper {
@@ -341,6 +392,7 @@ int main() {
   const std::string data = bin.substr(0, bin.rfind('/')) + "/bench-data";
   ::mkdir(data.c_str(), 0777);
   BenchExtraction(data, bin);
+  BenchPayloadPackage(data, bin);
   BenchSingleMemberCalls(data);
   return 0;
 }
