@@ -74,7 +74,7 @@ HIMAGELIST MakeFolderImages() {
 
 TMasterForm::TMasterForm(base::TSetupRun& run, base::Env& env, base::MessageService& messages,
                          base::RunLog& log, SystemInfo& system, HWND owner)
-    : model_(run, env, messages, log, system) {
+    : model_(run, env, messages, log, system), log_(log) {
   Create({.caption = "Установка",
           .owner = owner,
           .clientWidth = 569,
@@ -635,6 +635,23 @@ void TMasterForm::Paint(HDC dc, const RECT&) {
   const ui::Rect b = WizardControl->Bounds();
   const RECT frame{b.x - 1, b.y - 1, b.Right() + 1, b.Bottom() + 1};
   ::FrameRect(dc, &frame, ui::SolidBrush(ui::SysColor(COLOR_GRAYTEXT)));
+}
+
+// The log says when the wizard is first on screen: a timer set at its
+// first paint comes through only once no window of the thread has any
+// painting left to do.
+constexpr UINT_PTR kOnScreenTimer = 0x5157;
+
+LRESULT TMasterForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT && !onScreenTimer_) {
+    onScreenTimer_ = true;
+    ::SetTimer(Handle(), kOnScreenTimer, 0, nullptr);
+  } else if (msg == WM_TIMER && wp == kOnScreenTimer) {
+    ::KillTimer(Handle(), kOnScreenTimer);
+    log_.Line("wizard on screen");
+    return 0;
+  }
+  return ui::Form::HandleMessage(msg, wp, lp);
 }
 
 // ------------------------------------------------------------ unattended

@@ -104,6 +104,7 @@ class TMasterForm : public ui::Form {
   bool CloseQuery() override;
   bool KeyDown(WORD vk, unsigned shift) override;
   void Paint(HDC dc, const RECT& area) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   void BuildPages();
@@ -142,6 +143,8 @@ class TMasterForm : public ui::Form {
   bool OnLastPage() const;
 
   WizardModel model_;
+  base::RunLog& log_;
+  bool onScreenTimer_ = false;  // the first paint is done; the log line waits
   std::vector<std::unique_ptr<ui::Control>> owned_;  // labels and other static parts
   HIMAGELIST folderImages_ = nullptr;
   bool finishing_ = false;

@@ -133,6 +133,13 @@ TEST_F(MasterFormTest, WindowLooks) {
   EXPECT_EQ(p.At(168 + 390, 8 + 290), components::ColorToRGB(components::LightFaceColor()));
   EXPECT_EQ(p.At(167, 150), ::GetSysColor(COLOR_GRAYTEXT));
   EXPECT_EQ(p.At(168 + 393, 150), ::GetSysColor(COLOR_GRAYTEXT));
+
+  // Once painted, the log says so, once.
+  auto onScreen = [&] { return std::count(log_.lines.begin(), log_.lines.end(), "wizard on screen"); };
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return onScreen() > 0; }, 3000));
+  ::InvalidateRect(f.Handle(), nullptr, TRUE);
+  testing_support::PumpMessages(100);
+  EXPECT_EQ(onScreen(), 1);
 }
 
 TEST_F(MasterFormTest, EnterEscAndCtrlTab) {
