@@ -81,7 +81,13 @@ bool MemberPrefetch::ClaimNext(size_t* index) {
   for (size_t i = first; i < jobs_.Size() && i <= current_ + kLead; ++i) {
     if (states_[i] != State::kOpen || modes_[i] == 0) continue;
     // Only into folders that exist: what the run creates, it creates.
-    if (!env_.DirectoryExists(base::ExtractFilePath(jobs_.Target(i)))) continue;
+    // A folder once seen stays known (one gone since only fails the
+    // decoding ahead; the run then does the member itself).
+    const std::string folder = base::ExtractFilePath(jobs_.Target(i));
+    if (!existingFolders_.count(folder)) {
+      if (!env_.DirectoryExists(folder)) continue;
+      existingFolders_.insert(folder);
+    }
     states_[i] = State::kWorking;
     *index = i;
     return true;

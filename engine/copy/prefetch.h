@@ -119,6 +119,7 @@ class MemberPrefetch {
   std::vector<int8_t> percents_;         // how far the decoding of each job is
   // Per job: 0 not planned yet, 1 beside its target, 2 in place.
   std::vector<uint8_t> modes_;
+  std::unordered_set<std::string> existingFolders_;  // seen to exist (lock held)
   int shown_ = -1;                   // the current job's percent last shown
   package::PackageReader ownReader_;     // the window thread's, for its work ahead
   package::PackageReader workerReader_;  // the worker's

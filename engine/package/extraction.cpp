@@ -2,6 +2,7 @@
 // message dispatching, progress and busy rule of an extraction, and the
 // scratch file a member is written to beside its target.
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/strings.h"
 #include "base/text.h"
@@ -196,6 +197,25 @@ int32_t DecodeToFile(base::Env& env, base::ReadableFile& file, uint64_t data, co
   return r;
 }
 
+// Makes `folder` unless this reader has seen it exist before (a look at
+// the disk per member is a round trip to the server under Wine).
+bool EnsureFolder(base::Env& env, std::unordered_set<std::string>& known, const std::string& folder) {
+  if (known.count(folder)) return true;
+  if (!base::ForceDirectories(env, folder)) return false;
+  known.insert(folder);
+  return true;
+}
+
+// A new file `target` in a folder made or seen before; one that has gone
+// since is made again.
+std::unique_ptr<base::WritableFile> CreateNewIn(base::Env& env, std::unordered_set<std::string>& known,
+                                                const std::string& target) {
+  std::unique_ptr<base::WritableFile> file = env.CreateNew(target);
+  const std::string folder = base::ExtractFilePath(target);
+  if (!file && known.erase(folder) && EnsureFolder(env, known, folder)) file = env.CreateNew(target);
+  return file;
+}
+
 // Decodes a member into `target`. Only complete and checked content ever
 // lies under the target's name: the member is written beside it under a
 // scratch name of its own (base::CreateScratchBeside: a new file, never one
@@ -205,10 +225,14 @@ int32_t DecodeToFile(base::Env& env, base::ReadableFile& file, uint64_t data, co
 int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data,
                     const DirectoryMember& m, const std::string& target, bool exists,
                     const ZipEntryInfo& entry, const FileTimeRule& timeRule, ExtractRun& run,
-                    DecodeBuffers& buffers) {
-  if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) return kWriteError;
+                    DecodeBuffers& buffers, std::unordered_set<std::string>& knownFolders) {
+  if (!exists && !EnsureFolder(env, knownFolders, base::ExtractFilePath(target))) return kWriteError;
   std::string written;
   std::unique_ptr<base::WritableFile> out = base::CreateScratchBeside(env, target, &written);
+  if (!out && !exists && knownFolders.erase(base::ExtractFilePath(target)) &&
+      EnsureFolder(env, knownFolders, base::ExtractFilePath(target))) {
+    out = base::CreateScratchBeside(env, target, &written);  // the folder had gone
+  }
   int32_t r = DecodeToFile(env, file, data, m, std::move(out), written, entry, timeRule,
                            run.Hook(m.packedSize), buffers);
   if (r == kOk && !env.MoveOver(written, target)) {
@@ -225,13 +249,14 @@ int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data,
 int32_t WriteMemberKept(base::Env& env, TargetKeeper& keeper, base::ReadableFile& file,
                         uint64_t data, const DirectoryMember& m, const std::string& target,
                         bool exists, const ZipEntryInfo& entry, const FileTimeRule& timeRule,
-                        ExtractRun& run, DecodeBuffers& buffers) {
+                        ExtractRun& run, DecodeBuffers& buffers,
+                        std::unordered_set<std::string>& knownFolders) {
   if (!keeper.BeforeWrite(target, exists)) return kWriteError;
   int32_t r = kOk;
-  if (!exists && !base::ForceDirectories(env, base::ExtractFilePath(target))) {
+  if (!exists && !EnsureFolder(env, knownFolders, base::ExtractFilePath(target))) {
     r = kWriteError;
   } else {
-    r = DecodeToFile(env, file, data, m, env.CreateNew(target), target, entry, timeRule,
+    r = DecodeToFile(env, file, data, m, CreateNewIn(env, knownFolders, target), target, entry, timeRule,
                      run.Hook(m.packedSize), buffers);
   }
   if (r != kOk) {
@@ -362,9 +387,9 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
         r = LocateData(file, m, &data);
         if (r == kOk) {
           r = keeper_ ? WriteMemberKept(env_, *keeper_, file, data, m, target, exists, entry,
-                                        fileTimeRule_, run, *buffers)
+                                        fileTimeRule_, run, *buffers, knownFolders_)
                       : WriteMember(env_, file, data, m, target, exists, entry, fileTimeRule_, run,
-                                    *buffers);
+                                    *buffers, knownFolders_);
         }
       }
     }

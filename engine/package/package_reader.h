@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/env.h"
@@ -284,6 +285,8 @@ class PackageReader {
   TargetKeeper* keeper_ = nullptr;
   std::unique_ptr<DecodeBuffers> spareBuffers_;
   uint64_t wholeMemberLimit_;
+  // Folders this reader has made or seen exist, as ExtractMember met them.
+  std::unordered_set<std::string> knownFolders_;
   std::string cachePath_;
   // The extraction in progress: its token and when it last dispatched
   // messages.

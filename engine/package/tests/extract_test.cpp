@@ -207,6 +207,27 @@ TEST(ExtractEscape, DotDotSpecCannotBeUsedToClimb) {
 
 // Damaged member data, with the code and the notification each must give;
 // no file with wrong content stays behind.
+TEST(ExtractFolders, AFolderGoneBetweenCallsIsMadeAgain) {
+  // One reader, one call per member as the copy run makes them; the
+  // member's folder is removed between the calls.
+  struct NoKeeping : TargetKeeper {
+    bool BeforeWrite(const std::string&, bool) override { return true; }
+    void WriteFailed(const std::string&) override {}
+  } keeper;
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "through a keeper" : "beside the target");
+    TempDir dir;
+    dir.Write("_setup.dat", BuildPackage({{"Sub\\a.txt", "a"}, {"Sub\\b.txt", "b"}}));
+    PackageReader reader(Env());
+    if (kept) reader.SetTargetKeeper(&keeper);
+    ASSERT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "Sub\\a.txt", nullptr, nullptr, nullptr), 1);
+    base::DeleteFolderTree(Env(), dir / "out\\Sub");
+    ASSERT_FALSE(Env().DirectoryExists(dir / "out\\Sub"));
+    EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "Sub\\b.txt", nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(dir.Read("out\\Sub\\b.txt"), "b");
+  }
+}
+
 TEST(ExtractDamage, DamagedMembersGiveTheirCodes) {
   // A member decoded whole in memory and one streamed through the buffers
   // give the same codes.
