@@ -84,9 +84,14 @@ class BlockReader {
   enum class Fault { kNone, kShort, kFailed };
   static constexpr size_t kBlock = 64 * 1024;
 
-  // Reads are `block` bytes at least (less only at the limit).
-  BlockReader(base::ReadableFile& file, uint64_t limit, size_t block = kBlock)
-      : file_(file), limit_(limit), blockSize_(block) {}
+  // Reads are `block` bytes at least (less only at the limit), into
+  // `storage` when given (it must outlive the reader; the bytes stay there
+  // after it), else into memory of its own.
+  BlockReader(base::ReadableFile& file, uint64_t limit, size_t block = kBlock,
+              std::vector<uint8_t>* storage = nullptr)
+      : file_(file), limit_(limit), blockSize_(block), block_(storage ? *storage : own_) {}
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
   // The n bytes at `offset`, valid until the next call; or null with
   // *fault kShort (the range passes the limit or the end of the file) or
   // kFailed (the file cannot be read).
@@ -97,7 +102,8 @@ class BlockReader {
   base::ReadableFile& file_;
   uint64_t limit_;
   size_t blockSize_;
-  std::vector<uint8_t> block_;
+  std::vector<uint8_t> own_;
+  std::vector<uint8_t>& block_;
   uint64_t start_ = 0;  // the file offset of block_[0]
   size_t have_ = 0;
 };

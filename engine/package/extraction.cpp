@@ -36,19 +36,49 @@ int PercentOf(uint64_t consumed, uint64_t packed) {
   return packed == 0 ? 100 : static_cast<int>(std::min<uint64_t>(100, consumed * 100 / packed));
 }
 
+// Whether Decode inflates the member whole in memory.
+bool DecodedWhole(const DirectoryMember& m, const DecodeBuffers& buffers) {
+  return m.method == zip::kMethodDeflated && m.packedSize <= buffers.wholeLimit &&
+         m.size <= buffers.wholeLimit;
+}
+
+// Room read beyond a header's name for an extra field, with the data of a
+// member decoded whole.
+constexpr size_t kExtraRoom = 64;
+
 // Checks what can be checked before anything is written: encryption, the
 // method and the local header; gives the offset of the member's data.
-int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t* data) {
+// One read takes the header and its name, and its extra field when it
+// has none (as this program's packages have none); for a member decoded
+// whole it takes the member's data as well, which stays held in `buffers`.
+int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t* data,
+                   DecodeBuffers& buffers) {
+  buffers.held = nullptr;
+  buffers.heldLength = 0;
   if (m.flags & zip::kFlagEncrypted) return kEncrypted;
   if (!Decodable(m.method)) return kUnsupportedMethod;
   const uint64_t size = file.Size();
-  // One read takes the header and its name, and its extra field when it
-  // has none (as this program's packages have none).
-  BlockReader blocks(file, size, zip::local::kSize + m.rawName.size());
+  const bool whole = DecodedWhole(m, buffers);
+  const size_t block = zip::local::kSize + m.rawName.size() +
+                       (whole ? kExtraRoom + static_cast<size_t>(m.packedSize) : 0);
+  BlockReader blocks(file, size, block, &buffers.header);
   LocalHeader h;
   if (int32_t r = ReadLocalHeader(blocks, m, &h)) return r;
   *data = h.data;
   if (*data + m.packedSize > size) return kDamagedArchive;
+  if (whole) {
+    BlockReader::Fault fault = BlockReader::Fault::kNone;
+    // Within what was read (an extra field longer than the room reads on).
+    if (const uint8_t* p = blocks.At(h.data, static_cast<size_t>(m.packedSize), &fault)) {
+      buffers.held = p;
+      buffers.heldOffset = h.data;
+      buffers.heldLength = m.packedSize;
+    } else if (fault == BlockReader::Fault::kFailed) {
+      return kReadError;
+    } else {
+      return kDamagedArchive;
+    }
+  }
   return kOk;
 }
 
@@ -56,8 +86,7 @@ int32_t LocateData(base::ReadableFile& file, const DirectoryMember& m, uint64_t*
 // checks its size and CRC-32.
 int32_t Decode(base::ReadableFile& file, uint64_t data, const DirectoryMember& m,
                base::WritableFile* out, MemberInput::RefillHook hook, DecodeBuffers& buffers) {
-  if (m.method == zip::kMethodDeflated && m.packedSize <= buffers.wholeLimit &&
-      m.size <= buffers.wholeLimit) {
+  if (DecodedWhole(m, buffers)) {
     uint64_t produced = 0;
     uint32_t crc = 0;
     if (int32_t r = InflateWhole(file, data, m.packedSize, m.size, hook, buffers, out, &produced, &crc)) {
@@ -100,7 +129,7 @@ int32_t PackageReader::TestMembers(const std::string& path, const std::string& m
     int32_t r = kOk;
     uint64_t data = 0;
     if (!m.IsFolder()) {
-      r = LocateData(*pkg.file, m, &data);
+      r = LocateData(*pkg.file, m, &data, *buffers);
       if (r == kOk) r = Decode(*pkg.file, data, m, nullptr, nullptr, *buffers);
     }
     if (r != kOk) ++failed;
@@ -286,8 +315,8 @@ int32_t PackageReader::PrepareMember(const std::string& path, const std::string&
   }
   if (!m) return kBadArguments;
   uint64_t data = 0;
-  if (int32_t r = LocateData(*pkg.file, *m, &data)) return r;
   BorrowedBuffers buffers(spareBuffers_, wholeMemberLimit_);
+  if (int32_t r = LocateData(*pkg.file, *m, &data, *buffers)) return r;
   const uint64_t packed = m->packedSize;
   const MemberInput::RefillHook hook = [&keepGoing, packed](uint64_t consumed) -> int32_t {
     return keepGoing && !keepGoing(PercentOf(consumed, packed)) ? kAborted : kOk;
@@ -384,7 +413,7 @@ int32_t PackageReader::ExtractMember(const std::string& path, const std::string&
         }
       } else {
         uint64_t data = 0;
-        r = LocateData(file, m, &data);
+        r = LocateData(file, m, &data, *buffers);
         if (r == kOk) {
           r = keeper_ ? WriteMemberKept(env_, *keeper_, file, data, m, target, exists, entry,
                                         fileTimeRule_, run, *buffers, knownFolders_)

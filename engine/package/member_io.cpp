@@ -22,12 +22,17 @@ void WholeInflaterFree::operator()(WholeInflater* p) const {
 
 uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) { return libdeflate_crc32(crc, p, n); }
 
-namespace {
-// What the whole-member buffers keep between members; the memory of a
-// larger member goes back at once, so that a process's readers together
-// never hold more than the members being decoded at the moment.
-constexpr size_t kKeptBuffer = 512 * 1024;
+void TrimBuffers(DecodeBuffers& buffers) {
+  // The memory of a larger member goes back at once, so that a process's
+  // readers together never hold more than the members being decoded now.
+  buffers.packed.Trim(kKeptBuffer);
+  buffers.plain.Trim(kKeptBuffer);
+  if (buffers.header.capacity() > kKeptBuffer) std::vector<uint8_t>().swap(buffers.header);
+  buffers.held = nullptr;
+  buffers.heldLength = 0;
+}
 
+namespace {
 int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
                          const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
                          base::WritableFile* out, uint64_t* produced, uint32_t* crc);
@@ -37,8 +42,7 @@ int32_t InflateWhole(base::ReadableFile& file, uint64_t offset, uint64_t packed,
                      const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
                      base::WritableFile* out, uint64_t* produced, uint32_t* crc) {
   const int32_t r = InflateWholeInto(file, offset, packed, size, hook, buffers, out, produced, crc);
-  buffers.packed.Trim(kKeptBuffer);
-  buffers.plain.Trim(kKeptBuffer);
+  TrimBuffers(buffers);
   return r;
 }
 
@@ -49,10 +53,16 @@ int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t pac
   *produced = 0;
   *crc = 0;
   if (packed > kLargestWholeMemberLimit || size > kLargestWholeMemberLimit) return kBadArguments;
-  uint8_t* in = buffers.packed.Room(static_cast<size_t>(packed));
-  size_t got = 0;
-  if (packed != 0 && !file.ReadAt(offset, in, static_cast<size_t>(packed), &got)) return kReadError;
-  if (got < packed) return kDamagedArchive;  // the directory promised data the file lacks
+  const uint8_t* in = nullptr;
+  if (buffers.held && buffers.heldOffset == offset && buffers.heldLength >= packed) {
+    in = buffers.held;  // read with the local header
+  } else {
+    uint8_t* room = buffers.packed.Room(static_cast<size_t>(packed));
+    size_t got = 0;
+    if (packed != 0 && !file.ReadAt(offset, room, static_cast<size_t>(packed), &got)) return kReadError;
+    if (got < packed) return kDamagedArchive;  // the directory promised data the file lacks
+    in = room;
+  }
   if (hook) {
     for (uint64_t consumed = 0; consumed < packed;) {
       consumed = std::min<uint64_t>(packed, consumed + MemberInput::kRefill);

@@ -53,6 +53,12 @@ struct DecodeBuffers {
   RawBuffer packed, plain;       // InflateWhole's input and output
   std::unique_ptr<WholeInflater, WholeInflaterFree> inflater;
   uint64_t wholeLimit = 0;  // the reader's SetWholeMemberLimit
+  // A member's local header, and for a member decoded whole its data too,
+  // read in one go: `held` points at the data (at file offset heldOffset,
+  // heldLength bytes) in `header`, or is null.
+  std::vector<uint8_t> header;
+  const uint8_t* held = nullptr;
+  uint64_t heldOffset = 0, heldLength = 0;
 };
 
 // A deflated member whose packed and plain sizes are both at most the
@@ -181,6 +187,10 @@ int32_t CopyStored(MemberInput& in, MemberOutput& out);
 int32_t InflateWhole(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
                      const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
                      base::WritableFile* out, uint64_t* produced, uint32_t* crc);
+// What the buffers keep between members; larger memory goes back at once.
+constexpr size_t kKeptBuffer = 512 * 1024;
+// Gives back the buffers' memory above kKeptBuffer and forgets held data.
+void TrimBuffers(DecodeBuffers& buffers);
 // CRC-32 as zlib computes it (starting from 0).
 uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n);
 int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window);

@@ -207,6 +207,43 @@ TEST(ExtractEscape, DotDotSpecCannotBeUsedToClimb) {
 
 // Damaged member data, with the code and the notification each must give;
 // no file with wrong content stays behind.
+// The package with an extra field of `n` bytes (an unknown tag) in the
+// local header of member `member`; every offset after it moves on.
+std::string WithLocalExtra(std::string zip, size_t member, uint16_t n) {
+  const auto l = LayoutOf(zip);
+  const size_t h = l.local[member];
+  const uint16_t nameLength = uint16_t(uint8_t(zip[h + zip::local::kNameLength]) |
+                                       uint8_t(zip[h + zip::local::kNameLength + 1]) << 8);
+  std::string extra(n, '\x5A');
+  extra[0] = '\xFE', extra[1] = '\xCA', extra[2] = char((n - 4) & 0xFF), extra[3] = char((n - 4) >> 8);
+  Put16At(&zip, h + zip::local::kExtraLength, n);
+  zip.insert(h + zip::local::kSize + nameLength, extra);
+  for (size_t j = 0; j < l.central.size(); ++j) {
+    const size_t c = l.central[j] + n;
+    const uint32_t offset = testing_package::Get32At(zip, c + zip::central::kLocalHeaderOffset);
+    if (offset > h) Put32At(&zip, c + zip::central::kLocalHeaderOffset, offset + n);
+  }
+  const size_t e = l.endRecord + n;
+  Put32At(&zip, e + zip::end::kDirectoryOffset,
+          testing_package::Get32At(zip, e + zip::end::kDirectoryOffset) + n);
+  return zip;
+}
+
+TEST(ExtractExtra, LocalExtraFieldsOfAnyLengthBeforeTheData) {
+  // A member decoded whole is read with its header in one go, with room
+  // for a short extra field; a longer one reads on.
+  const std::vector<Item> items = {{"a.txt", Text(30000, 'a')}, {"b.txt", Text(20000, 'b')}};
+  for (const uint16_t n : {uint16_t{8}, uint16_t{60}, uint16_t{64}, uint16_t{65}, uint16_t{4000}}) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    dir.Write("_setup.dat", WithLocalExtra(WithLocalExtra(BuildPackage(items), 0, n), 1, n));
+    PackageReader reader(Env());
+    ASSERT_EQ(reader.TestMembers(dir / "_setup.dat", "*.*", [](int32_t, const ZipEntryInfo&) {}), 0);
+    EXPECT_EQ(reader.ExtractMember(dir / "_setup.dat", dir / "out", "*.*", nullptr, nullptr, nullptr), 2);
+    for (const Item& it : items) EXPECT_TRUE(dir.Read("out\\" + it.name) == it.data) << it.name;
+  }
+}
+
 TEST(ExtractFolders, AFolderGoneBetweenCallsIsMadeAgain) {
   // One reader, one call per member as the copy run makes them; the
   // member's folder is removed between the calls.
