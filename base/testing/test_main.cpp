@@ -30,6 +30,10 @@ class Watchdog {
     name_ = std::string(info.test_suite_name()) + "." + info.name();
     limit_ = std::string_view(info.name()).starts_with("DISABLED_") ? kDisabledLimitSeconds
                                                                     : kLimitSeconds;
+    // A longer run asked for by name (`make robust`'s many kill rounds).
+    if (const char* seconds = std::getenv("TEST_WATCHDOG_SECONDS"); seconds && std::atoi(seconds) > 0) {
+      limit_ = std::atoi(seconds);
+    }
     start_ = std::chrono::steady_clock::now();
     running_ = true;
   }

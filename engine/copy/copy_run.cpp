@@ -264,12 +264,13 @@ std::string TCopyRun::TargetOf(const package::TFileInfo& m) const {
 void TCopyRun::PlanMembers(MemberPrefetch* prefetch) {
   // A batch: one write to the journal, flushed to the disk, before any of
   // them changes anything. Batches grow (128 members, then as many as are
-  // planned already), so that a package of n members costs about log2(n)
-  // flushes.
-  constexpr int kFirstBatch = 128;
+  // planned already, up to 4,096), so that a package of n members costs
+  // about log2(n) flushes, and at most one flush per 4,096 members: what
+  // waits for the write stays small whatever the package holds.
+  constexpr int kFirstBatch = 128, kLargestBatch = 4096;
   Timed t(env_, times_ ? &times_->journal : nullptr);
   const int first = planned_;
-  const int end = std::min(members_.Count(), planned_ + std::max(kFirstBatch, planned_));
+  const int end = std::min(members_.Count(), planned_ + std::min(kLargestBatch, std::max(kFirstBatch, planned_)));
   std::vector<int> ahead;  // members the prefetch may decode
   for (int i = first; i < end; ++i) {
     const package::TFileInfo& m = *members_.Items(i);

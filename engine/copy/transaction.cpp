@@ -170,14 +170,39 @@ bool CopyTransaction::Begin(const std::string& folder,
   return true;
 }
 
+namespace {
+// The waiting records' text keeps at most this much memory between batches.
+constexpr size_t kKeptPending = 256 * 1024;
+}  // namespace
+
+std::string CopyTransaction::KeptOf(const Record& r) const {
+  if (r.kind != 'N' && r.kind != 'E') return {};
+  return PathOf(r) + ".~" + kKeptTag + std::string(r.keptHex, sizeof r.keptHex);
+}
+
+void CopyTransaction::NewKeptName(Record& r) {
+  const std::string hex = base::RandomHex8();
+  std::copy_n(hex.begin(), std::min(hex.size(), sizeof r.keptHex), r.keptHex);
+}
+
 CopyTransaction::Record& CopyTransaction::Add(char kind, const std::string& path) {
-  Record r{kind, path, {}};
-  if (kind == 'N' || kind == 'E') {
-    r.kept = path + ".~" + kKeptTag + base::RandomHex8();
-    unused_[Key(path)].push_back(records_.size());
+  Record r;
+  r.kind = kind;
+  if (pathBlocks_.empty() || pathBlocks_.back().size() + path.size() > pathBlocks_.back().capacity()) {
+    pathBlocks_.emplace_back();
+    pathBlocks_.back().reserve(std::max(kPathBlock, path.size()));
   }
-  pending_ += Line(kind, r.path, r.kept);
-  records_.push_back(std::move(r));
+  std::string& block = pathBlocks_.back();
+  r.pathBlock = static_cast<uint32_t>(pathBlocks_.size() - 1);
+  r.pathAt = static_cast<uint32_t>(block.size());
+  r.pathLength = static_cast<uint32_t>(path.size());
+  block += path;
+  if (kind == 'N' || kind == 'E') {
+    NewKeptName(r);
+    slots_[Key(path)].unused.push_back(static_cast<uint32_t>(records_.size()));
+  }
+  pending_ += Line(kind, path, KeptOf(r));
+  records_.push_back(r);
   return records_.back();
 }
 
@@ -230,43 +255,46 @@ bool CopyTransaction::Flush() {
   }
   size_ += pending_.size();
   pending_.clear();
+  if (pending_.capacity() > kKeptPending) std::string().swap(pending_);
   ++flushes_;
   return true;
 }
 
 bool CopyTransaction::PlannedNew(const std::string& path) const {
-  auto it = unused_.find(Key(path));
-  return it != unused_.end() && it->second.size() == 1 && records_[it->second.front()].kind == 'N';
+  auto it = slots_.find(Key(path));
+  return it != slots_.end() && it->second.unused.size() == 1 &&
+         records_[it->second.unused.front()].kind == 'N';
 }
 
 CopyTransaction::Record* CopyTransaction::Use(const std::string& path, bool exists) {
-  auto it = unused_.find(Key(path));
-  size_t index;
-  if (it == unused_.end() || it->second.empty()) {
+  const std::string key = Key(path);
+  auto it = slots_.find(key);
+  if (it == slots_.end() || it->second.unused.empty()) {
     // Not planned: recorded now.
     PlanFolder(base::ExtractFilePath(path));
     Add(exists ? 'E' : 'N', path);
-    it = unused_.find(Key(path));
+    it = slots_.find(key);
   }
-  index = it->second.front();
-  it->second.pop_front();
-  if (it->second.empty()) unused_.erase(it);
-  lastUsed_[Key(path)] = index;
+  std::vector<uint32_t>& unused = it->second.unused;
+  const uint32_t index = unused.front();
+  unused.erase(unused.begin());
+  it->second.lastUsed = index;
   return &records_[index];
 }
 
 bool CopyTransaction::MoveAside(Record& r) {
-  if (env_.RenameFile(r.path, r.kept)) {
+  const std::string path = PathOf(r);
+  if (env_.RenameFile(path, KeptOf(r))) {
     r.moved = true;
     ++movedAside_;
     return true;
   }
-  if (!Present(env_, r.kept)) return false;
+  if (!Present(env_, KeptOf(r))) return false;
   // The name is taken (by chance): it is not the run's, and another one is.
-  pending_ += Line('C', r.kept);
-  r.kept = r.path + ".~" + kKeptTag + base::RandomHex8();
-  pending_ += Line(r.kind, r.path, r.kept);
-  if (!Flush() || !env_.RenameFile(r.path, r.kept)) return false;
+  pending_ += Line('C', KeptOf(r));
+  NewKeptName(r);
+  pending_ += Line(r.kind, path, KeptOf(r));
+  if (!Flush() || !env_.RenameFile(path, KeptOf(r))) return false;
   r.moved = true;
   ++movedAside_;
   return true;
@@ -289,13 +317,13 @@ bool CopyTransaction::BeforeWrite(const std::string& path, bool exists) {
 }
 
 void CopyTransaction::WriteFailed(const std::string& path) {
-  auto it = lastUsed_.find(Key(path));
-  if (it == lastUsed_.end()) return;
-  Record& r = records_[it->second];
+  auto it = slots_.find(Key(path));
+  if (it == slots_.end() || it->second.lastUsed == kNoRecord) return;
+  Record& r = records_[it->second.lastUsed];
   if (!r.began) return;
   r.began = false;
   if (!r.moved) return;
-  if (env_.RenameFile(r.kept, r.path)) {
+  if (env_.RenameFile(KeptOf(r), PathOf(r))) {
     r.moved = false;
     --movedAside_;
   }
@@ -316,7 +344,7 @@ void CopyTransaction::Commit() {
   if (!ended) journal_->Truncate(0);
   bool tidy = true;
   for (const Record& r : records_) {
-    if (r.moved && !env_.RemoveFile(r.kept)) tidy = false;
+    if (r.moved && !env_.RemoveFile(KeptOf(r))) tidy = false;
   }
   journal_->Unlock(kLockOffset, 1);
   journal_.reset();
@@ -330,7 +358,7 @@ void CopyTransaction::RollBack() {
   if (!journal_) return;
   std::vector<Entry> entries;
   entries.reserve(records_.size());
-  for (const Record& r : records_) entries.push_back({r.kind, r.path, r.kept});
+  for (const Record& r : records_) entries.push_back({r.kind, PathOf(r), KeptOf(r)});
   int restored = 0, removed = 0;
   Undo(env_, entries, &restored, &removed);
   journal_->Truncate(0);

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,13 +93,21 @@ class CopyTransaction : public package::TargetKeeper {
   int Flushes() const { return flushes_; }
 
  private:
+  // A record is kept small, as a package may hold 65,535 members: its path
+  // lies in pathBlocks_, and the name its old file goes to is the path
+  // with ".~kp" and the record's eight hex digits.
   struct Record {
-    char kind;            // 'N' new file, 'E' existing file, 'D' folder, 'F' the wizard's folder
-    std::string path;
-    std::string kept;     // N, E: where the old file goes
-    bool moved = false;   // the old file is at `kept` now
+    uint32_t pathBlock = 0, pathAt = 0, pathLength = 0;  // in pathBlocks_
+    char kind = 0;        // 'N' new file, 'E' existing file, 'D' folder, 'F' the wizard's folder
+    char keptHex[8] = {};  // N, E
+    bool moved = false;   // the old file is at its kept name now
     bool began = false;   // BeforeWrite let the file be written
   };
+  std::string PathOf(const Record& r) const {
+    return pathBlocks_[r.pathBlock].substr(r.pathAt, r.pathLength);
+  }
+  std::string KeptOf(const Record& r) const;  // empty for D and F
+  static void NewKeptName(Record& r);
   Record& Add(char kind, const std::string& path);
   // The next record of `path` not used yet (a file planned twice has two:
   // the members of one file), or a new one.
@@ -115,9 +122,18 @@ class CopyTransaction : public package::TargetKeeper {
   uint64_t size_ = 0;   // bytes written to the journal
   std::string pending_;  // records not written yet
   std::vector<Record> records_;
-  // Upper-cased path -> its records not used yet, in order; its last used.
-  std::unordered_map<std::string, std::deque<size_t>> unused_;
-  std::unordered_map<std::string, size_t> lastUsed_;
+  // Every record's path, one after another, in blocks that are never
+  // moved (a package's worth of paths grows without being copied).
+  static constexpr size_t kPathBlock = 256 * 1024;
+  std::vector<std::string> pathBlocks_;
+  // Per file (upper-cased path): its records not used yet, in order, and
+  // the one used last.
+  static constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
+  struct Slot {
+    std::vector<uint32_t> unused;
+    uint32_t lastUsed = kNoRecord;
+  };
+  std::unordered_map<std::string, Slot> slots_;
   // Folder listings (upper-cased folder -> upper-cased names; absent: the
   // folder does not exist) and folders planned.
   std::unordered_map<std::string, std::unique_ptr<std::unordered_set<std::string>>> listings_;
