@@ -284,17 +284,19 @@ CopyTransaction::Record* CopyTransaction::Use(const std::string& path, bool exis
 
 bool CopyTransaction::MoveAside(Record& r) {
   const std::string path = PathOf(r);
-  if (env_.RenameFile(path, KeptOf(r))) {
+  const std::string kept = KeptOf(r);
+  if (env_.RenameFile(path, kept)) {
     r.moved = true;
     ++movedAside_;
     return true;
   }
-  if (!Present(env_, KeptOf(r))) return false;
+  if (!Present(env_, kept)) return false;
   // The name is taken (by chance): it is not the run's, and another one is.
-  pending_ += Line('C', KeptOf(r));
+  pending_ += Line('C', kept);
   NewKeptName(r);
-  pending_ += Line(r.kind, path, KeptOf(r));
-  if (!Flush() || !env_.RenameFile(path, KeptOf(r))) return false;
+  const std::string other = KeptOf(r);
+  pending_ += Line(r.kind, path, other);
+  if (!Flush() || !env_.RenameFile(path, other)) return false;
   r.moved = true;
   ++movedAside_;
   return true;

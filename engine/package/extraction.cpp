@@ -235,13 +235,15 @@ bool EnsureFolder(base::Env& env, std::unordered_set<std::string>& known, const 
   return true;
 }
 
-// A new file `target` in a folder made or seen before; one that has gone
-// since is made again.
-std::unique_ptr<base::WritableFile> CreateNewIn(base::Env& env, std::unordered_set<std::string>& known,
-                                                const std::string& target) {
-  std::unique_ptr<base::WritableFile> file = env.CreateNew(target);
+// A new file for `target` from `create`; when that fails in a folder seen
+// before, the folder may have gone since: it is made again, and `create`
+// tried once more.
+std::unique_ptr<base::WritableFile> CreateInKnownFolder(
+    base::Env& env, std::unordered_set<std::string>& known, const std::string& target,
+    const std::function<std::unique_ptr<base::WritableFile>()>& create) {
+  std::unique_ptr<base::WritableFile> file = create();
   const std::string folder = base::ExtractFilePath(target);
-  if (!file && known.erase(folder) && EnsureFolder(env, known, folder)) file = env.CreateNew(target);
+  if (!file && known.erase(folder) && EnsureFolder(env, known, folder)) file = create();
   return file;
 }
 
@@ -257,11 +259,8 @@ int32_t WriteMember(base::Env& env, base::ReadableFile& file, uint64_t data,
                     DecodeBuffers& buffers, std::unordered_set<std::string>& knownFolders) {
   if (!exists && !EnsureFolder(env, knownFolders, base::ExtractFilePath(target))) return kWriteError;
   std::string written;
-  std::unique_ptr<base::WritableFile> out = base::CreateScratchBeside(env, target, &written);
-  if (!out && !exists && knownFolders.erase(base::ExtractFilePath(target)) &&
-      EnsureFolder(env, knownFolders, base::ExtractFilePath(target))) {
-    out = base::CreateScratchBeside(env, target, &written);  // the folder had gone
-  }
+  std::unique_ptr<base::WritableFile> out = CreateInKnownFolder(
+      env, knownFolders, target, [&] { return base::CreateScratchBeside(env, target, &written); });
   int32_t r = DecodeToFile(env, file, data, m, std::move(out), written, entry, timeRule,
                            run.Hook(m.packedSize), buffers);
   if (r == kOk && !env.MoveOver(written, target)) {
@@ -285,7 +284,7 @@ int32_t WriteMemberKept(base::Env& env, TargetKeeper& keeper, base::ReadableFile
   if (!exists && !EnsureFolder(env, knownFolders, base::ExtractFilePath(target))) {
     r = kWriteError;
   } else {
-    r = DecodeToFile(env, file, data, m, CreateNewIn(env, knownFolders, target), target, entry, timeRule,
+    r = DecodeToFile(env, file, data, m, CreateInKnownFolder(env, knownFolders, target, [&] { return env.CreateNew(target); }), target, entry, timeRule,
                      run.Hook(m.packedSize), buffers);
   }
   if (r != kOk) {

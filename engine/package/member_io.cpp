@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/scope_exit.h"
 #include "engine/package/package_reader.h"
 
 namespace package {
@@ -22,34 +23,23 @@ void WholeInflaterFree::operator()(WholeInflater* p) const {
 
 uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) { return libdeflate_crc32(crc, p, n); }
 
+namespace {
+// The memory of a larger member goes back at once, so that a process's
+// readers together never hold more than the members being decoded now;
+// held data is forgotten.
 void TrimBuffers(DecodeBuffers& buffers) {
-  // The memory of a larger member goes back at once, so that a process's
-  // readers together never hold more than the members being decoded now.
   buffers.packed.Trim(kKeptBuffer);
   buffers.plain.Trim(kKeptBuffer);
   if (buffers.header.capacity() > kKeptBuffer) std::vector<uint8_t>().swap(buffers.header);
   buffers.held = nullptr;
   buffers.heldLength = 0;
 }
-
-namespace {
-int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
-                         const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
-                         base::WritableFile* out, uint64_t* produced, uint32_t* crc);
 }  // namespace
 
 int32_t InflateWhole(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
                      const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
                      base::WritableFile* out, uint64_t* produced, uint32_t* crc) {
-  const int32_t r = InflateWholeInto(file, offset, packed, size, hook, buffers, out, produced, crc);
-  TrimBuffers(buffers);
-  return r;
-}
-
-namespace {
-int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t packed, uint64_t size,
-                         const MemberInput::RefillHook& hook, DecodeBuffers& buffers,
-                         base::WritableFile* out, uint64_t* produced, uint32_t* crc) {
+  base::ScopeExit trim([&] { TrimBuffers(buffers); });
   *produced = 0;
   *crc = 0;
   if (packed > kLargestWholeMemberLimit || size > kLargestWholeMemberLimit) return kBadArguments;
@@ -89,7 +79,6 @@ int32_t InflateWholeInto(base::ReadableFile& file, uint64_t offset, uint64_t pac
   if (out && made != 0 && !out->Write(plain, made)) return kWriteError;
   return kOk;
 }
-}  // namespace
 
 MemberInput::MemberInput(base::ReadableFile& file, uint64_t offset, uint64_t length,
                          RefillHook hook, std::vector<uint8_t>& block)

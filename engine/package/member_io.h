@@ -189,8 +189,6 @@ int32_t InflateWhole(base::ReadableFile& file, uint64_t offset, uint64_t packed,
                      base::WritableFile* out, uint64_t* produced, uint32_t* crc);
 // What the buffers keep between members; larger memory goes back at once.
 constexpr size_t kKeptBuffer = 512 * 1024;
-// Gives back the buffers' memory above kKeptBuffer and forgets held data.
-void TrimBuffers(DecodeBuffers& buffers);
 // CRC-32 as zlib computes it (starting from 0).
 uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n);
 int32_t Inflate(MemberInput& in, MemberOutput& out, std::vector<uint8_t>& window);
