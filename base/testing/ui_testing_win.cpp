@@ -100,6 +100,34 @@ HWND FindTopWindowOf(DWORD processId, const std::string& caption) {
   return f.found;
 }
 
+namespace {
+struct FindVisible {
+  DWORD processId;
+  const wchar_t* className;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindVisibleProc(HWND hwnd, LPARAM lp) {
+  auto* f = reinterpret_cast<FindVisible*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != f->processId || !::IsWindowVisible(hwnd)) return TRUE;
+  if (f->className) {
+    wchar_t cls[64] = L"";
+    ::GetClassNameW(hwnd, cls, 64);
+    if (std::wstring(cls) != f->className) return TRUE;
+  }
+  f->found = hwnd;
+  return FALSE;
+}
+}  // namespace
+
+HWND FindVisibleWindowOf(DWORD processId, const wchar_t* className) {
+  FindVisible f{processId, className};
+  ::EnumWindows(&FindVisibleProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
 HWND FindChild(HWND parent, const std::string& text, const wchar_t* className) {
   if (!parent) return nullptr;
   FindKid f{base::Wide(text), className};

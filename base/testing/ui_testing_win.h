@@ -23,6 +23,9 @@ HWND FindTopWindow(const std::string& caption);
 // Same, in the given process (for programs started by a test; name the
 // process: other tests may show windows of the same caption meanwhile).
 HWND FindTopWindowOf(DWORD processId, const std::string& caption);
+// A visible top-level window of the process, of the window class when one
+// is given ("#32770": a dialog box of the system's), or null.
+HWND FindVisibleWindowOf(DWORD processId, const wchar_t* className = nullptr);
 // A descendant of `parent` whose text is exactly `text` ("&" included),
 // optionally of one window class ("Button", "Static" ...), or null.
 HWND FindChild(HWND parent, const std::string& text, const wchar_t* className = nullptr);

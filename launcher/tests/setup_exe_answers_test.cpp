@@ -31,29 +31,6 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-struct FindVisible {
-  DWORD pid;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindVisibleOne(HWND hwnd, LPARAM lp) {
-  auto* f = reinterpret_cast<FindVisible*>(lp);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == f->pid && ::IsWindowVisible(hwnd)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible top-level window of the process, if any.
-HWND VisibleWindowOf(DWORD pid) {
-  FindVisible f{pid};
-  ::EnumWindows(&FindVisibleOne, reinterpret_cast<LPARAM>(&f));
-  return f.found;
-}
-
 // The users of a profile list by their folder: name, login and number.
 std::map<std::string, std::string> UsersOf(const std::string& list) {
   base::TIniFile ini(list, base::Env::Default());
@@ -92,7 +69,7 @@ class SetupAnswers : public launcher_testing::SetupExe {
     seen_ = nullptr;
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     while (::WaitForSingleObject(pi_.hProcess, 20) == WAIT_TIMEOUT) {
-      if (HWND h = VisibleWindowOf(pi_.dwProcessId)) seen_ = h;
+      if (HWND h = testing_support::FindVisibleWindowOf(pi_.dwProcessId)) seen_ = h;
       if (::GetTickCount64() > deadline) break;
     }
     return WaitExit(0);

@@ -31,30 +31,6 @@ std::vector<std::string> PlantedNames() {
   return names;
 }
 
-struct DialogSearch {
-  DWORD pid;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK EachTopWindow(HWND h, LPARAM p) {
-  auto* s = reinterpret_cast<DialogSearch*>(p);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(h, &pid);
-  wchar_t cls[16] = L"";
-  ::GetClassNameW(h, cls, 16);
-  if (pid != s->pid || !::IsWindowVisible(h) || std::wstring(cls) != L"#32770") return TRUE;
-  s->found = h;
-  return FALSE;
-}
-
-// The visible top-level window of the process that is a dialog box of the
-// system's (the shell's browse window).
-HWND FindDialogOf(DWORD processId) {
-  DialogSearch search{processId};
-  ::EnumWindows(EachTopWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 struct EditSearch {
   int wanted;
   HWND found = nullptr;
@@ -166,7 +142,7 @@ TEST_F(PlantedDlls, WizardWithBothBrowseWindowsLoadsNone) {
   SetPath(wizard, dir_ / "Common");
   Press(wizard, "Обзор");
   HWND browse = nullptr;
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return (browse = FindDialogOf(pi_.dwProcessId)) != nullptr; }, 20000));
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return (browse = testing_support::FindVisibleWindowOf(pi_.dwProcessId, L"#32770")) != nullptr; }, 20000));
   testing_support::PumpMessages(500);
   ::PostMessageW(browse, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(testing_support::PumpUntil([&] { return !::IsWindow(browse); }, 10000));

@@ -54,6 +54,19 @@ std::string WithDamagedMember(std::string zip, const std::string& name) {
 
 // Every run of this fixture goes both ways: on the window thread alone,
 // and with the members decoded ahead on a second thread.
+// Runs the copy run; the message of the fatal stop it ends with, or
+// empty. *finished: what Run returned (false after a stop).
+std::string FatalMessageOf(TCopyRun& copy, bool* finished = nullptr) {
+  if (finished) *finished = false;
+  try {
+    const bool done = copy.Run();
+    if (finished) *finished = done;
+  } catch (const ECopyFatal& e) {
+    return e.Message();
+  }
+  return {};
+}
+
 class CopyRunTest : public ::testing::TestWithParam<bool> {
  protected:
   CopyRunTest() : env_(base::Env::Default()), reader_(env_) {}
@@ -323,12 +336,7 @@ TEST_P(CopyRunTest, AFailingMemberNeverCostsTheFileItReplaces) {
     TCopyRun copy(l.run, env, reader, view, log_);
     copy.SetPrefetch(GetParam());
     copy.Prepare();
-    std::string message;
-    try {
-      copy.Run();
-    } catch (const ECopyFatal& e) {
-      message = e.Message();
-    }
+    const std::string message = FatalMessageOf(copy);
     EXPECT_EQ(message, "Ошибка при копировании файла (Common\\Bin\\b.dll)." + std::string(kSuffix));
     EXPECT_EQ(l.Read(l.Common() + "Bin\\b.dll"), "old b");
     EXPECT_EQ(l.Files(l.Common()), (std::vector<std::string>{"Bin\\b.dll", "a.txt"}));
@@ -370,12 +378,7 @@ TEST_P(CopyRunTest, CompanionsGoOnlyWithTheirReplacedTable) {
     TCopyRun copy(l.run, env_, reader, view, log_);
     copy.SetPrefetch(GetParam());
     copy.Prepare();
-    std::string message;
-    try {
-      copy.Run();
-    } catch (const ECopyFatal& e) {
-      message = e.Message();
-    }
+    const std::string message = FatalMessageOf(copy);
     EXPECT_EQ(message, c.damaged ? base::Format("Ошибка при копировании файла (%s).", {c.damaged}) + kSuffix
                                  : std::string());
     for (const auto& [file, content] : c.expected) EXPECT_EQ(l.Read(l.Common() + file), content) << file;
@@ -416,12 +419,9 @@ TEST_P(CopyRunTest, TwoMembersOfOneFileAreAppliedInOrder) {
     TCopyRun copy(l.run, env_, reader, view, log_);
     copy.SetPrefetch(GetParam());
     copy.Prepare();
-    std::string message;
-    try {
-      EXPECT_TRUE(copy.Run());
-    } catch (const ECopyFatal& e) {
-      message = e.Message();
-    }
+    bool finished = false;
+    const std::string message = FatalMessageOf(copy, &finished);
+    EXPECT_TRUE(finished);
     EXPECT_EQ(message, "");
     EXPECT_EQ(l.Read(file), c.expected);
     EXPECT_EQ(l.Files(l.Common()).size(), 3u);  // a.txt, b.txt, keep.txt: nothing beside them
